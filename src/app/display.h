@@ -1,0 +1,46 @@
+// Brings the console model to the user: drawn live when standard output is a terminal,
+// dumped as 25 lines of text at the end of the run when it is not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "screen/text_console.h"
+
+namespace quenlo {
+
+class Display {
+public:
+    Display(Host& host, const TextConsole& console);
+
+    // Prepares a terminal for live drawing (cursor hidden, auto-wrap off, restore on signals).
+    void start();
+    // Sends a frame of the changed cells when enough time has passed since the last one.
+    void refresh();
+    // The bell character, sent where it happens.
+    void bell();
+    // A fallback report: on a terminal it is written from the model's cursor, after the
+    // current frame; otherwise straight to standard output, before the final dump.
+    void report(std::string_view text);
+    // The final frame and the terminal restored (terminal), or the screen dump (not one).
+    void finish();
+
+private:
+    void sendFrame();
+
+    Host& host_;
+    const TextConsole& console_;
+    bool live_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    bool reportWritten_ = false;
+    bool color_ = true;
+    std::uint64_t lastFrameMillis_ = 0;
+    bool haveFrame_ = false;
+    ScreenCells shown_{};
+    TerminalSize size_{};
+};
+
+}  // namespace quenlo

@@ -1,0 +1,92 @@
+#include "errors/error_code.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace quenlo {
+
+void raiseError(ErrorCode code, Where where) { throw QuenloError(code, where); }
+
+std::string_view messageText(int code) {
+    static constexpr std::pair<int, std::string_view> kTexts[] = {
+        {2, "Syntax error"},
+        {3, "RETURN without GOSUB"},
+        {4, "Out of DATA"},
+        {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {9, "Subscript out of range"},
+        {10, "Duplicate definition"},
+        {11, "Division by zero"},
+        {13, "Type mismatch"},
+        {14, "Out of string space"},
+        {16, "String formula too complex"},
+        {19, "No RESUME"},
+        {20, "RESUME without error"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {27, "Out of paper"},
+        {39, "CASE ELSE expected"},
+        {40, "Variable required"},
+        {50, "FIELD overflow"},
+        {51, "Internal error"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {54, "Bad file mode"},
+        {55, "File already open"},
+        {56, "FIELD statement active"},
+        {57, "Device I/O error"},
+        {58, "File already exists"},
+        {59, "Bad record length"},
+        {61, "Disk full"},
+        {62, "Input past end of file"},
+        {63, "Bad record number"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {69, "Communication-buffer overflow"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {73, "Advanced feature unavailable"},
+        {74, "Rename across disks"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
+        {255, "Unprintable error"},
+    };
+    for (const auto& [number, text] : kTexts) {
+        if (number == code) return text;
+    }
+    return "Unprintable error";
+}
+
+namespace {
+std::string_view baseName(const Where& where) {
+    std::string_view path = where.file_name();
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+bool isMainModule(const Where& where) { return baseName(where) != "framed_box.cpp"; }
+
+std::string moduleName(const Where& where) {
+    return isMainModule(where) ? "QUENLO  " : "FRAMEBOX";
+}
+
+std::string locationText(const Where& where) {
+    // FNV-1a over the file's base name, folded to 16 bits.
+    std::uint32_t hash = 2166136261u;
+    for (char c : baseName(where)) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 16777619u;
+    }
+    const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
+    const unsigned offset = where.line() & 0xFFFFu;
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+    return text;
+}
+
+}  // namespace quenlo

@@ -1,0 +1,37 @@
+#include "errors/text_ops.h"
+
+namespace quenlo {
+
+int firstByteCode(std::string_view text, Where where) {
+    if (text.empty()) raiseError(5, where);
+    return static_cast<unsigned char>(text.front());
+}
+
+std::string leftBytes(std::string_view text, int n, Where where) {
+    if (n < 0) raiseError(5, where);
+    return std::string(text.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::string blanks(int n, Where where) {
+    if (n < 0) raiseError(5, where);
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+std::string byteText(int code, Where where) {
+    if (code < 0 || code > 255) raiseError(5, where);
+    return std::string(1, static_cast<char>(code));
+}
+
+void appendText(std::string& text, std::string_view more, Where where) {
+    if (text.size() + more.size() > kMaxTextLength) raiseError(5, where);
+    text.append(more);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace quenlo

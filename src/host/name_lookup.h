@@ -1,0 +1,48 @@
+// Case-insensitive name lookup on a case-sensitive file system. Each component is tried
+// exactly first, then matched case-insensitively against its directory's listing, which is
+// read once per run and kept in memory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "host/host.h"
+
+namespace quenlo {
+
+struct ResolvedPath {
+    HostFailure failure = HostFailure::None;
+    std::string directory;  // the resolved directory that holds the last component
+    std::string name;       // the last component as found on disk, or as given when missing
+    bool exists = false;    // the last component was found (exactly or by case)
+    std::string full() const { return directory == "/" ? "/" + name : directory + "/" + name; }
+};
+
+class NameLookup {
+public:
+    // Resolves every directory component; the last component may be missing. A relative
+    // path is resolved from the current directory, written as ".".
+    ResolvedPath resolve(const HostPath& path);
+    // Tells the lookup that `name` was just created in `directory`.
+    void noteCreated(const std::string& directory, const std::string& name);
+
+private:
+    struct Listing {
+        bool read = false;
+        bool readable = false;
+        // lower-cased name -> the first name in byte order with that folding
+        std::unordered_map<std::string, std::string> byFolded;
+    };
+    Listing& listing(const std::string& directory);
+    HostFailure resolveDirectory(const HostPath& path, std::string& out);
+    // The entry of `directory` that `name` stands for, exactly or by case; empty if none.
+    std::string findEntry(const std::string& directory, const std::string& name, bool& isDir);
+
+    std::map<std::string, Listing> listings_;
+    std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved
+};
+
+std::string foldCase(std::string_view name);
+
+}  // namespace quenlo

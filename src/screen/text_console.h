@@ -1,0 +1,71 @@
+// The 80 x 25 colour text screen as a model: cells, cursor, current colours.
+// It never talks to a terminal; a renderer turns its cells into output.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "errors/error_code.h"
+
+namespace quenlo {
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
+};
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+using ScreenCells = std::array<Cell, kScreenRows * kScreenColumns>;
+
+class TextConsole {
+public:
+    using BellSink = std::function<void()>;
+
+    // `bell` is called for every beep (the bell character goes to standard output).
+    explicit TextConsole(BellSink bell = {});
+
+    void clear();
+    void locate(int row, int column, Where where = Where::current());
+    void setColor(int foreground, int background, Where where = Where::current());
+    void write(std::string_view text);
+    void writeLine(std::string_view text);
+    void writeInteger(int value);
+    void beep();
+
+    // Inspection, for the renderer and the tests. Rows and columns count from 1.
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    const ScreenCells& cells() const { return cells_; }
+    int row() const { return row_; }
+    int column() const { return column_; }  // 1 to 81
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    std::uint8_t attribute() const { return attribute_; }
+    // The character bytes of one row, all 80 of them.
+    std::string rowText(int row) const;
+
+private:
+    static int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+    void applyFitRule(std::size_t length);
+    void putCharacter(std::uint8_t ch);
+    void writeBytes(std::string_view text);
+    void endLine();
+    void blankRows(int first, int last);
+
+    ScreenCells cells_{};
+    BellSink bell_;
+    int row_ = 1;
+    int column_ = 1;
+    int foreground_ = 7;
+    int background_ = 0;
+    std::uint8_t attribute_ = 7;
+};
+
+// The display form of an integer: a minus sign or a blank, the digits, one trailing blank.
+std::string integerDisplayForm(int value);
+
+}  // namespace quenlo
