@@ -1,1 +1,286 @@
-// (in progress)
+#include "errors/file_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "errors/name_intake.h"
+#include "errors/text_ops.h"
+
+namespace quenlo {
+
+namespace {
+constexpr std::int64_t kMaxOffset = 2147483647;
+constexpr std::size_t kInputChunk = 4096;
+constexpr std::size_t kRandomWindow = 65536;
+constexpr char kEndOfFileMark = 26;
+}  // namespace
+
+ErrorCode failureCode(FileOperation operation, HostFailure failure) {
+    using F = HostFailure;
+    using Op = FileOperation;
+    switch (failure) {
+        case F::None:
+            return 0;
+        case F::PathNotFound:
+            return 76;
+        case F::FileNotFound:
+            return operation == Op::OpenOutput ? 76 : 53;
+        case F::Locked:
+        case F::WriteProtected:
+            return 70;
+        case F::AccessDenied:
+        case F::IsDirectory:
+            return 75;
+        case F::NameTooLong:
+            return 64;
+        case F::AlreadyOpen:
+            return 55;
+        case F::NoHandle:
+            return operation == Op::OpenInput    ? 53
+                   : operation == Op::OpenRandom ? 75
+                                                 : 67;
+        case F::DirectoryFull:
+            return 67;
+        case F::DiskFull:
+            return 61;
+        case F::DeviceFailure:
+            return 57;
+    }
+    return 57;
+}
+
+struct FileTable::OpenFile {
+    FileMode mode;
+    FileHandle handle;
+    FileId id;
+    // Output: the block and whether the old content is still to be discarded.
+    std::string block;
+    bool discardPending = false;
+    // Input: bytes read ahead, the read position in them, and whether byte 26 was met.
+    std::vector<char> input;
+    std::size_t inputPos = 0;
+    bool inputDone = false;
+    bool markSeen = false;
+    // Random: the end state and a window of the file read ahead.
+    bool endState = false;
+    std::vector<char> window;
+    std::int64_t windowStart = -1;
+    bool windowReachesEnd = false;
+};
+
+FileTable::FileTable(Host& host) : host_(host) {}
+
+FileTable::~FileTable() {
+    for (auto& f : files_) {
+        if (f) host_.close(f->handle);
+    }
+}
+
+bool FileTable::anyOpen() const {
+    return std::any_of(files_.begin(), files_.end(), [](const auto& f) { return f != nullptr; });
+}
+
+FileTable::OpenFile& FileTable::file(int number, Where where) {
+    if (number < 1 || number > 255 || !files_[number]) raiseError(52, where);
+    return *files_[number];
+}
+
+void FileTable::release(int number) { files_[number].reset(); }
+
+void FileTable::open(int number, std::string_view name, FileMode mode, Where where) {
+    const HostPath path = intakeName(name, where);
+    if (number < 1 || number > 255) raiseError(52, where);
+    if (files_[number]) raiseError(55, where);
+    OpenResult opened;
+    FileOperation operation;
+    switch (mode) {
+        case FileMode::Input:
+            operation = FileOperation::OpenInput;
+            opened = host_.openForReading(path);
+            break;
+        case FileMode::Random:
+            operation = FileOperation::OpenRandom;
+            opened = host_.openForReading(path);
+            break;
+        case FileMode::Output:
+        default:
+            operation = FileOperation::OpenOutput;
+            opened = host_.openForWriting(path, [this](const FileId& id) {
+                return std::any_of(files_.begin(), files_.end(),
+                                   [&](const auto& f) { return f && f->id == id; });
+            });
+            break;
+    }
+    if (opened.failure != HostFailure::None) raiseError(failureCode(operation, opened.failure), where);
+    auto f = std::make_unique<OpenFile>();
+    f->mode = mode;
+    f->handle = opened.handle;
+    if (mode == FileMode::Output) {
+        f->block.reserve(kBlockSize);
+        f->discardPending = !opened.created;
+    } else {
+        f->id = host_.identity(opened.handle);
+    }
+    files_[number] = std::move(f);
+}
+
+int FileTable::fillInput(OpenFile& f, Where where) {
+    if (f.inputPos < f.input.size()) return static_cast<unsigned char>(f.input[f.inputPos]);
+    if (f.inputDone) return -1;
+    f.input.resize(kInputChunk);
+    const IoResult got = host_.read(f.handle, f.input);
+    if (got.failure != HostFailure::None) {
+        f.input.clear();
+        raiseError(failureCode(FileOperation::Read, got.failure), where);
+    }
+    f.input.resize(got.count);
+    f.inputPos = 0;
+    if (got.count == 0) {
+        f.inputDone = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(f.input[0]);
+}
+
+std::string FileTable::readLine(int number, Where where) {
+    OpenFile& f = file(number, where);
+    if (f.mode != FileMode::Input) raiseError(54, where);
+    auto peek = [&] { return f.markSeen ? -1 : fillInput(f, where); };
+    auto next = [&] {
+        const int byte = peek();
+        if (byte == kEndOfFileMark) {
+            f.markSeen = true;
+            return -1;
+        }
+        if (byte >= 0) ++f.inputPos;
+        return byte;
+    };
+    if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
+        if (first == kEndOfFileMark) f.markSeen = true;
+        raiseError(62, where);
+    }
+    std::string line;
+    auto add = [&](char byte) { appendText(line, std::string_view(&byte, 1), where); };
+    for (;;) {
+        const int byte = next();
+        if (byte < 0) break;
+        if (byte == 13) {
+            if (peek() == 10) next();
+            break;
+        }
+        if (byte == 0) continue;
+        add(static_cast<char>(byte));
+        // A carriage return right after a line feed inside the text belongs to the text.
+        if (byte == 10 && peek() == 13) add(static_cast<char>(next()));
+    }
+    return line;
+}
+
+void FileTable::readBlock(int number, std::int64_t position, std::string& text, Where where) {
+    if (position < 1 || position > kMaxOffset) raiseError(63, where);
+    OpenFile& f = file(number, where);
+    if (f.mode != FileMode::Random) raiseError(54, where);
+    if (text.empty()) return;
+    const std::int64_t offset = position - 1;
+    const auto length = static_cast<std::int64_t>(text.size());
+    const std::int64_t windowEnd = f.windowStart + static_cast<std::int64_t>(f.window.size());
+    const bool inWindow = f.windowStart >= 0 && offset >= f.windowStart &&
+                          (offset + length <= windowEnd || f.windowReachesEnd);
+    if (!inWindow) {
+        f.window.resize(std::max<std::size_t>(kRandomWindow, text.size()));
+        const IoResult got = host_.readAt(f.handle, offset, f.window);
+        if (got.failure != HostFailure::None) {
+            f.window.clear();
+            f.windowStart = -1;
+            raiseError(failureCode(FileOperation::Read, got.failure), where);
+        }
+        f.windowReachesEnd = got.count < f.window.size();
+        f.window.resize(got.count);
+        f.windowStart = offset;
+    }
+    const std::int64_t available =
+        std::clamp<std::int64_t>(f.windowStart + static_cast<std::int64_t>(f.window.size()) -
+                                     offset, 0, length);
+    std::memcpy(text.data(), f.window.data() + (offset - f.windowStart),
+                static_cast<std::size_t>(available));
+    std::fill(text.begin() + available, text.end(), '\0');
+    f.endState = available < length;
+    if (offset + available > kMaxOffset) raiseError(63, where);
+}
+
+bool FileTable::atEnd(int number, Where where) {
+    OpenFile& f = file(number, where);
+    switch (f.mode) {
+        case FileMode::Random:
+            return f.endState;
+        case FileMode::Input: {
+            if (f.markSeen) return true;
+            const int byte = fillInput(f, where);
+            return byte < 0 || byte == kEndOfFileMark;
+        }
+        case FileMode::Output:
+        default:
+            raiseError(54, where);
+    }
+}
+
+ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
+    if (f.discardPending) {
+        if (const HostFailure failure = host_.truncate(f.handle); failure != HostFailure::None) {
+            return failureCode(FileOperation::Store, failure);
+        }
+        f.discardPending = false;
+    }
+    if (f.block.empty()) return 0;
+    const IoResult put = host_.write(f.handle, f.block);
+    const std::size_t offered = f.block.size();
+    f.block.clear();
+    if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
+        return failureCode(FileOperation::Store, put.failure);
+    }
+    if (put.failure == HostFailure::DiskFull || put.count < offered) {
+        // The medium is full: the file is closed at once and keeps what it took.
+        host_.close(f.handle);
+        release(number);
+        return 61;
+    }
+    return 0;
+}
+
+void FileTable::writeLine(int number, std::string_view text, Where where) {
+    OpenFile& f = file(number, where);
+    if (f.mode != FileMode::Output) raiseError(54, where);
+    auto put = [&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (f.block.size() == kBlockSize) {
+                if (const ErrorCode code = storeBlock(number, f); code != 0) raiseError(code, where);
+            }
+            const std::size_t room = std::min(kBlockSize - f.block.size(), bytes.size());
+            f.block.append(bytes.substr(0, room));
+            bytes.remove_prefix(room);
+        }
+    };
+    put(text);
+    put("\r\n");
+}
+
+void FileTable::close(int number, Where where) {
+    if (number < 1 || number > 255 || !files_[number]) return;
+    OpenFile& f = *files_[number];
+    ErrorCode code = 0;
+    if (f.mode == FileMode::Output) {
+        code = storeBlock(number, f);
+        if (!files_[number]) raiseError(code, where);  // closed by a full medium
+    }
+    const HostFailure closed = host_.close(f.handle);
+    release(number);
+    if (code != 0) raiseError(code, where);
+    if (closed != HostFailure::None) raiseError(failureCode(FileOperation::Close, closed), where);
+}
+
+void FileTable::closeAll(Where where) {
+    for (int number = 1; number <= 255; ++number) close(number, where);
+}
+
+}  // namespace quenlo

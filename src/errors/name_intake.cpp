@@ -1,1 +1,55 @@
-// (in progress)
+#include "errors/name_intake.h"
+
+#include <string>
+
+namespace quenlo {
+
+namespace {
+bool isForbidden(unsigned char c) {
+    if (c < 32) return true;
+    switch (c) {
+        case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>':
+        case '[': case ']': case '|': case '*': case '?':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+}  // namespace
+
+HostPath intakeName(std::string_view name, Where where) {
+    if (name.empty()) raiseError(52, where);
+    if (name.size() >= 2 && name[1] == ':') {
+        if (!isLetter(name[0])) raiseError(68, where);
+        name.remove_prefix(2);
+    }
+    HostPath path;
+    path.absolute = !name.empty() && (name.front() == '\\' || name.front() == '/');
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view component = name.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") continue;
+        for (char c : component) {
+            if (isForbidden(static_cast<unsigned char>(c))) raiseError(64, where);
+        }
+        if (component == "..") {
+            if (!path.components.empty() && path.components.back() != "..") {
+                path.components.pop_back();
+            } else if (path.absolute) {
+                raiseError(64, where);
+            } else {
+                path.components.emplace_back(component);  // above the current directory
+            }
+            continue;
+        }
+        path.components.emplace_back(component);
+    }
+    return path;
+}
+
+}  // namespace quenlo

@@ -1,1 +1,45 @@
-// (in progress)
+#include "host/host_failure.h"
+
+#include <cerrno>
+
+namespace quenlo {
+
+HostFailure failureFromErrno(int error) {
+    switch (error) {
+        case 0:
+            return HostFailure::None;
+        case ENOENT:
+            return HostFailure::FileNotFound;
+        case ENOTDIR:
+            return HostFailure::PathNotFound;
+        case EACCES:
+        case EPERM:
+            return HostFailure::AccessDenied;
+        case EROFS:
+            return HostFailure::WriteProtected;
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EBUSY:
+        case ETXTBSY:
+            return HostFailure::Locked;
+        case EMFILE:
+        case ENFILE:
+            return HostFailure::NoHandle;
+        case EMLINK:
+            return HostFailure::DirectoryFull;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return HostFailure::DiskFull;
+        case EISDIR:
+            return HostFailure::IsDirectory;
+        case ENAMETOOLONG:
+            return HostFailure::NameTooLong;
+        default:
+            return HostFailure::DeviceFailure;
+    }
+}
+
+}  // namespace quenlo

@@ -16,7 +16,7 @@ struct ResolvedPath {
     std::string directory;  // the resolved directory that holds the last component
     std::string name;       // the last component as found on disk, or as given when missing
     bool exists = false;    // the last component was found (exactly or by case)
-    std::string full() const { return directory == "/" ? "/" + name : directory + "/" + name; }
+    std::string full() const;
 };
 
 class NameLookup {
@@ -24,6 +24,10 @@ public:
     // Resolves every directory component; the last component may be missing. A relative
     // path is resolved from the current directory, written as ".".
     ResolvedPath resolve(const HostPath& path);
+    // As resolve, but a lower-case last component that the directory's listing does not hold
+    // comes back as missing without a look on disk: the caller creates it exclusively and
+    // falls back to resolve when it turns out to exist after all.
+    ResolvedPath resolveForCreation(const HostPath& path);
     // Tells the lookup that `name` was just created in `directory`.
     void noteCreated(const std::string& directory, const std::string& name);
 
@@ -38,6 +42,7 @@ private:
     HostFailure resolveDirectory(const HostPath& path, std::string& out);
     // The entry of `directory` that `name` stands for, exactly or by case; empty if none.
     std::string findEntry(const std::string& directory, const std::string& name, bool& isDir);
+    bool mayBeMissing(const std::string& directory, const std::string& name);
 
     std::map<std::string, Listing> listings_;
     std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved

@@ -1,0 +1,17 @@
+// The first step of every opening: a file name as the program's users write it (drive
+// letter, back-slashes or slashes) checked and turned into the components of a host path.
+#pragma once
+
+#include <string_view>
+
+#include "errors/error_code.h"
+#include "host/host.h"
+
+namespace quenlo {
+
+// Raises 52 for an empty name and 64 for a name that breaks the name rules: a control
+// character, one of the characters " + , : ; < = > [ ] |, a wild card * or ?, or a ".."
+// that would climb above the root. A leading "X:" names the one file tree of the host.
+HostPath intakeName(std::string_view name, Where where = Where::current());
+
+}  // namespace quenlo

@@ -1,0 +1,10 @@
+// How the host's error numbers map onto the failure conditions the program tells apart.
+#pragma once
+
+#include "host/host.h"
+
+namespace quenlo {
+
+HostFailure failureFromErrno(int error);
+
+}  // namespace quenlo
