@@ -1,0 +1,48 @@
+// Helpers shared by the tests: a temporary directory, file contents, and running the built
+// program as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quenlo::test {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// One DIR.LST record: fields padded with blanks to 30, 30 and 35 bytes, then `last`.
+std::string record(const std::string& directoryPath, const std::string& diskPath,
+                   const std::string& description, char last = ' ');
+// A configuration file: the lines joined with CR LF after each.
+std::string configFile(const std::vector<std::string>& lines);
+// The nine lines of a data file, each followed by CR LF.
+std::string dataFile(const std::vector<std::string>& lines);
+
+struct RunResult {
+    int status = -1;     // exit status, or 128 + signal
+    std::string output;  // everything written to standard output
+    // The 25 screen rows of the final dump (empty when the output holds no full dump).
+    std::vector<std::string> rows() const;
+};
+
+// Runs the built quenlo with `args` (each one a separate word) in `directory`, standard
+// output into a pipe, standard input from /dev/null. `env` entries ("NAME=value") are added.
+RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
+                    const std::vector<std::string>& env = {});
+
+}  // namespace quenlo::test
