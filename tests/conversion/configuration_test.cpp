@@ -1,0 +1,33 @@
+#include "conversion/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion/data_file_writer.h"
+
+namespace quenlo {
+namespace {
+
+TEST(ArgumentText, SkipsLeadingBlanksAndCapitalisesOnlyAToZ) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"    ", ""},
+        {"quenlo.cfg", "QUENLO.CFG"},
+        {"  my cfg  ", "MY CFG  "},
+        {"\t", "\t"},
+        {"\tx", "\tX"},
+        {"c:\\pcb\\\x84t\xe9.cfg", "C:\\PCB\\\x84T\xe9.CFG"},
+    };
+    for (const auto& [raw, expected] : cases) EXPECT_EQ(argumentText(raw), expected) << raw;
+}
+
+TEST(DataFileNames, DisplayFormCarriesALeadingBlank) {
+    EXPECT_EQ(dataFileName(1), " 1.dat");
+    EXPECT_EQ(dataFileName(12), " 12.dat");
+    EXPECT_EQ(pageName(12), "12.htm");
+    EXPECT_EQ(dataFileName(10000000), " 10000000.dat");
+    EXPECT_EQ(diskPathUrl(""), "file:///");
+    EXPECT_EQ(diskPathUrl("D:\\FILES\\X"), "file:///D:\\FILES\\X");
+}
+
+}  // namespace
+}  // namespace quenlo

@@ -1,0 +1,105 @@
+#include "conversion/dir_list_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "host/posix_host.h"
+#include "support/test_support.h"
+
+namespace quenlo {
+namespace {
+
+using test::record;
+using test::TempDir;
+using test::writeFile;
+
+struct Pass {
+    bool endBefore;
+    std::string directoryPath, diskPath, description;
+};
+
+// Reads the file the way the driver does: end test, then the three fields in order.
+std::vector<Pass> passes(const std::string& path, int count) {
+    PosixHost host;
+    FileTable files(host);
+    DirListReader reader(files, 1);
+    reader.open(path);
+    std::vector<Pass> seen;
+    for (int i = 0; i < count; ++i) {
+        Pass pass;
+        pass.endBefore = reader.atEnd();
+        pass.directoryPath = reader.readDirectoryPath();
+        pass.diskPath = reader.readDiskPath();
+        pass.description = reader.readDescription();
+        seen.push_back(pass);
+    }
+    return seen;
+}
+
+TEST(DirListReader, ReadsEachRecordAtItsPositionAndSkipsByte96) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST", record("  DIR1", "DISK1  ", " one ", 'X') +
+                                   record("DIR2", "DISK2", "two", '\x00') +
+                                   record("DIR3", "DISK3", "three", '!'));
+    const auto seen = passes(dir / "DIR.LST", 4);
+    EXPECT_EQ(seen[0].directoryPath, "DIR1");
+    EXPECT_EQ(seen[0].diskPath, "DISK1");
+    EXPECT_EQ(seen[0].description, "one");
+    EXPECT_EQ(seen[1].directoryPath, "DIR2");
+    EXPECT_EQ(seen[2].diskPath, "DISK3");
+    EXPECT_EQ(seen[2].description, "three");
+    // A file of whole records is not at its end after the last one: one more pass reads
+    // zero bytes past the end.
+    EXPECT_FALSE(seen[2].endBefore);
+    EXPECT_FALSE(seen[3].endBefore);
+    EXPECT_EQ(seen[3].directoryPath, std::string(30, '\0'));
+    EXPECT_EQ(seen[3].description, std::string(35, '\0'));
+}
+
+TEST(DirListReader, ShortLastRecordIsZeroFilledAndSetsTheEnd) {
+    TempDir dir;
+    // 96 + 40 bytes: the second record has its directory path and ten disk path bytes.
+    writeFile(dir / "DIR.LST",
+              record("DIR1", "DISK1", "one") + std::string(30, 'p') + "0123456789");
+    const auto seen = passes(dir / "DIR.LST", 3);
+    EXPECT_EQ(seen[1].directoryPath, std::string(30, 'p'));
+    EXPECT_EQ(seen[1].diskPath, "0123456789" + std::string(20, '\0'));
+    EXPECT_EQ(seen[1].description, std::string(35, '\0'));
+    EXPECT_TRUE(seen[2].endBefore);
+}
+
+TEST(DirListReader, TrimsOnlyBlanks) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST",
+              record(" \tA B\t ", std::string("x\0y", 3), std::string("  z\0  ", 6)));
+    const auto seen = passes(dir / "DIR.LST", 1);
+    EXPECT_EQ(seen[0].directoryPath, "\tA B\t");
+    EXPECT_EQ(seen[0].diskPath, std::string("x\0y", 3));
+    EXPECT_EQ(seen[0].description, std::string("z\0", 2));
+}
+
+TEST(DirListReader, EmptyFileIsNotAtEndUntilTheFirstRead) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST", "");
+    const auto seen = passes(dir / "DIR.LST", 2);
+    EXPECT_FALSE(seen[0].endBefore);
+    EXPECT_EQ(seen[0].directoryPath, std::string(30, '\0'));
+    EXPECT_TRUE(seen[1].endBefore);
+}
+
+TEST(EndOfListRule, ZeroEndsBlankRaisesFiveAfterBeepOthersGoOn) {
+    int beeps = 0;
+    TextConsole console([&] { ++beeps; });
+    EXPECT_EQ(applyEndOfListRule(std::string("\0abc", 4), console), ListRule::EndOfList);
+    EXPECT_EQ(applyEndOfListRule("\x1a", console), ListRule::Continue);
+    EXPECT_EQ(beeps, 0);
+    try {
+        applyEndOfListRule("", console);
+        ADD_FAILURE() << "an all-blank path must raise";
+    } catch (const QuenloError& e) {
+        EXPECT_EQ(e.code(), 5);
+    }
+    EXPECT_EQ(beeps, 1);
+}
+
+}  // namespace
+}  // namespace quenlo
