@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "screen/renderer.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
 
 class Display {
-public:
+  public:
     Display(Host& host, const TextConsole& console);
 
     // Prepares a terminal for live drawing (cursor hidden, auto-wrap off, restore on signals).
@@ -27,8 +28,16 @@ public:
     // The final frame and the terminal restored (terminal), or the screen dump (not one).
     void finish();
 
-private:
-    void sendFrame();
+  private:
+    // The bytes of a frame of the changed cells, recorded as shown. After a report the frame
+    // is wrapped in a cursor save and restore, so the cursor stays after the report's text.
+    std::string frameBytes(std::uint64_t now);
+    // The bytes that hand the terminal back: the cursor at the model's cursor, or left
+    // after the report's text once a report was written.
+    std::string restoreBytes() const;
+    // Keeps the bytes written on an interrupt in step with the frames sent.
+    void updateInterruptRestore();
+    TerminalArea area() const { return {size_.rows, size_.columns}; }
 
     Host& host_;
     const TextConsole& console_;
@@ -41,6 +50,7 @@ private:
     bool haveFrame_ = false;
     ScreenCells shown_{};
     TerminalSize size_{};
+    std::string interruptRestore_;
 };
 
 }  // namespace quenlo

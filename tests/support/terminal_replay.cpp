@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace quenlo::testing {
+namespace quenlo::test {
 
 namespace {
 
@@ -31,7 +31,9 @@ const ReplayCell& TerminalReplay::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
 }
 
-void TerminalReplay::problem(std::string text) { problems_.push_back(std::move(text)); }
+void TerminalReplay::problem(std::string text) {
+    problems_.push_back(std::move(text));
+}
 
 void TerminalReplay::feed(std::string_view bytes) {
     written_.clear();
@@ -93,7 +95,11 @@ void TerminalReplay::feed(std::string_view bytes) {
             continue;
         }
         // One UTF-8 character.
-        std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+        std::size_t length = byte < 0x80    ? 1
+                             : byte >= 0xF0 ? 4
+                             : byte >= 0xE0 ? 3
+                             : byte >= 0xC0 ? 2
+                                            : 0;
         if (length == 0 || i + length > bytes.size()) {
             problem("broken UTF-8");
             ++i;
@@ -220,4 +226,4 @@ std::string withoutEscapes(std::string_view bytes) {
     return out;
 }
 
-}  // namespace quenlo::testing
+}  // namespace quenlo::test

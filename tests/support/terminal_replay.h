@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quenlo::testing {
+namespace quenlo::test {
 
 // The graphic rendition of a cell as ANSI numbers: foreground 30-37/90-97 or 39 (default),
 // background 40-47 or 49 (default).
@@ -25,7 +25,7 @@ struct ReplayCell {
 };
 
 class TerminalReplay {
-public:
+  public:
     TerminalReplay(int rows, int columns);
 
     // Plays the bytes back. Each call starts a new count of the cells written.
@@ -45,7 +45,7 @@ public:
     // Everything found wrong so far, one line each; empty for a clean stream.
     const std::vector<std::string>& problems() const { return problems_; }
 
-private:
+  private:
     void print(char32_t glyph);
     void lineFeed();
     void control(std::string_view parameters, char final);
@@ -72,4 +72,4 @@ private:
 // The bytes with every escape sequence removed: what is left is the text a terminal shows.
 std::string withoutEscapes(std::string_view bytes);
 
-}  // namespace quenlo::testing
+}  // namespace quenlo::test
