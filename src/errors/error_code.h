@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,24 @@ namespace quenlo {
 // A failure in the classic numbering: 0 means none, operations raise 1 to 255.
 using ErrorCode = std::int16_t;
 
-// Where a failing operation stands in the program.
-using Where = std::source_location;
+// Where a failing operation stands in the program: its source file and line. Operations
+// take a `Where` defaulted to `Where::current()`, which the compiler fills in at the call
+// site, so a failure names the line that called the failing operation.
+class Where {
+public:
+    static constexpr Where current(const char* file = __builtin_FILE(),
+                                   unsigned line = __builtin_LINE()) {
+        return Where(file, line);
+    }
+    constexpr Where() = default;
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+
+private:
+    constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
 
 // The one exception type of the program: a raised code and the place that raised it.
 class QuenloError : public std::exception {
