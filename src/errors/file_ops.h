@@ -59,7 +59,7 @@ private:
     void release(int number);
 
     Host& host_;
-    std::array<std::unique_ptr<OpenFile>, 256> files_{};
+    std::array<std::unique_ptr<OpenFile>, 256> files_;
 };
 
 }  // namespace quenlo
