@@ -19,6 +19,23 @@ constexpr char kEndOfFileMark = 26;
 ErrorCode failureCode(FileOperation operation, HostFailure failure) {
     using F = HostFailure;
     using Op = FileOperation;
+    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) {
+        // On a file already open, the host either fails (a device, a full medium) or refuses:
+        // a lock or a write-protected medium is 70, any other refusal 75.
+        switch (failure) {
+            case F::None:
+                return 0;
+            case F::Locked:
+            case F::WriteProtected:
+                return 70;
+            case F::DiskFull:
+                return 61;
+            case F::DeviceFailure:
+                return 57;
+            default:
+                return 75;
+        }
+    }
     switch (failure) {
         case F::None:
             return 0;
@@ -33,6 +50,7 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
         case F::IsDirectory:
             return 75;
         case F::NameTooLong:
+        case F::BadName:
             return 64;
         case F::AlreadyOpen:
             return 55;
@@ -116,11 +134,12 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     auto f = std::make_unique<OpenFile>();
     f->mode = mode;
     f->handle = opened.handle;
+    // Every open file is known by its identity, so that a second opening for writing finds it
+    // whatever mode it is open in.
+    f->id = host_.identity(opened.handle);
     if (mode == FileMode::Output) {
         f->block.reserve(kBlockSize);
         f->discardPending = !opened.created;
-    } else {
-        f->id = host_.identity(opened.handle);
     }
     files_[number] = std::move(f);
 }
@@ -202,8 +221,10 @@ void FileTable::readBlock(int number, std::int64_t position, std::string& text, 
     const std::int64_t available =
         std::clamp<std::int64_t>(f.windowStart + static_cast<std::int64_t>(f.window.size()) -
                                      offset, 0, length);
-    std::memcpy(text.data(), f.window.data() + (offset - f.windowStart),
-                static_cast<std::size_t>(available));
+    if (available > 0) {
+        std::memcpy(text.data(), f.window.data() + (offset - f.windowStart),
+                    static_cast<std::size_t>(available));
+    }
     std::fill(text.begin() + available, text.end(), '\0');
     f.endState = available < length;
     if (offset + available > kMaxOffset) raiseError(63, where);

@@ -24,6 +24,7 @@ enum class HostFailure {
     DiskFull,         // the medium is full
     IsDirectory,      // a directory named where a file is needed
     NameTooLong,      // a name or path the host rejects as too long
+    BadName,          // a name that leads nowhere: a ".." above the root
     AlreadyOpen,      // the file is one this run already has open
     DeviceFailure,    // an input/output error and everything else
 };

@@ -36,6 +36,14 @@ int statEntry(const std::string& path, bool& isDir) {
     isDir = S_ISDIR(st.st_mode);
     return 0;
 }
+
+// True when `directory` is the root of the file tree: a ".." there leads nowhere.
+bool isRoot(const std::string& directory) {
+    struct stat here {};
+    struct stat root {};
+    return ::stat(directory.c_str(), &here) == 0 && ::stat("/", &root) == 0 &&
+           here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+}
 }  // namespace
 
 std::string ResolvedPath::full() const { return join(directory, name); }
@@ -57,8 +65,16 @@ NameLookup::Listing& NameLookup::listing(const std::string& directory) {
 }
 
 std::string NameLookup::findEntry(const std::string& directory, const std::string& name,
-                                  bool& isDir) {
-    if (statEntry(join(directory, name), isDir) == 0) return name;
+                                  bool& isDir, HostFailure& failure) {
+    failure = HostFailure::None;
+    const int error = statEntry(join(directory, name), isDir);
+    if (error == 0) return name;
+    // Only a name that is not there is looked for in other cases. A look the host refuses
+    // (a name too long for it, a directory that may not be searched) is that failure.
+    if (error != ENOENT) {
+        failure = failureFromErrno(error);
+        return {};
+    }
     const std::string folded = foldCase(name);
     Listing& entries = listing(directory);
     if (auto found = entries.byFolded.find(folded); found != entries.byFolded.end()) {
@@ -82,10 +98,13 @@ HostFailure NameLookup::resolveDirectory(const HostPath& path, std::string& out)
             continue;
         }
         if (component == "..") {
+            if (isRoot(directory)) return HostFailure::BadName;
             directory = join(directory, component);
         } else {
             bool isDir = false;
-            const std::string entry = findEntry(directory, component, isDir);
+            HostFailure failure = HostFailure::None;
+            const std::string entry = findEntry(directory, component, isDir, failure);
+            if (failure != HostFailure::None) return failure;
             if (entry.empty() || !isDir) return HostFailure::PathNotFound;
             directory = join(directory, entry);
         }
@@ -106,12 +125,14 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     }
     const std::string& last = path.components.back();
     if (last == "..") {
+        if (isRoot(result.directory)) result.failure = HostFailure::BadName;
         result.name = last;
         result.exists = true;
         return result;
     }
     bool isDir = false;
-    std::string entry = findEntry(result.directory, last, isDir);
+    std::string entry = findEntry(result.directory, last, isDir, result.failure);
+    if (result.failure != HostFailure::None) return result;
     result.exists = !entry.empty();
     result.name = result.exists ? std::move(entry) : last;
     return result;

@@ -40,8 +40,10 @@ private:
     };
     Listing& listing(const std::string& directory);
     HostFailure resolveDirectory(const HostPath& path, std::string& out);
-    // The entry of `directory` that `name` stands for, exactly or by case; empty if none.
-    std::string findEntry(const std::string& directory, const std::string& name, bool& isDir);
+    // The entry of `directory` that `name` stands for, exactly or by case; empty if none, or
+    // when the host refuses the look (`failure` set).
+    std::string findEntry(const std::string& directory, const std::string& name, bool& isDir,
+                          HostFailure& failure);
     bool mayBeMissing(const std::string& directory, const std::string& name);
 
     std::map<std::string, Listing> listings_;

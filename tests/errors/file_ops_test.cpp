@@ -1,0 +1,586 @@
+// The file operations under their file numbers, against real files in a temporary directory,
+// with host failures injected where a real system would rarely give them.
+#include "errors/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fault_host.h"
+#include "support/raised_code.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr FileMode kAllModes[] = {FileMode::Input, FileMode::Output, FileMode::Random};
+
+const char* modeName(FileMode mode) {
+    switch (mode) {
+        case FileMode::Input:
+            return "Input";
+        case FileMode::Output:
+            return "Output";
+        case FileMode::Random:
+            return "Random";
+    }
+    return "?";
+}
+
+class FileOps : public ::testing::Test {
+  protected:
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    FaultHost host;
+    FileTable files{host};
+
+    ErrorCode openCode(int number, std::string_view name, FileMode mode) {
+        return raisedCode([&] { files.open(number, name, mode); });
+    }
+    std::string readAt(int number, std::int64_t position, std::size_t width) {
+        std::string text(width, '?');
+        files.readBlock(number, position, text);
+        return text;
+    }
+};
+
+// ---- Random byte access ------------------------------------------------------------------
+
+TEST_F(FileOps, RandomEmptyFileReadsZerosAndEndsOnlyAfterARead) {
+    writeFile(dir / "EMPTY.LST", "");
+    files.open(1, "EMPTY.LST", FileMode::Random);
+    EXPECT_FALSE(files.atEnd(1));
+    EXPECT_EQ(readAt(1, 1, 30), std::string(30, '\0'));
+    EXPECT_TRUE(files.atEnd(1));
+}
+
+TEST_F(FileOps, RandomShortReadIsZeroFilledAndAFullReadClearsTheEnd) {
+    const std::string content = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40 bytes
+    writeFile(dir / "LIST", content);
+    files.open(1, "LIST", FileMode::Random);
+    EXPECT_EQ(readAt(1, 31, 30), content.substr(30) + std::string(20, '\0'));
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(readAt(1, 1, 30), content.substr(0, 30));
+    EXPECT_FALSE(files.atEnd(1));
+    // Far past the end: all zeros, not a failure.
+    EXPECT_EQ(readAt(1, 100000, 5), std::string(5, '\0'));
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(readAt(1, 40, 1), "d");
+    EXPECT_FALSE(files.atEnd(1));
+}
+
+TEST_F(FileOps, RandomReadIntoAnEmptyTextLeavesTheEndState) {
+    writeFile(dir / "LIST", "0123456789");
+    files.open(1, "LIST", FileMode::Random);
+    std::string empty;
+    files.readBlock(1, 500, empty);
+    EXPECT_FALSE(files.atEnd(1));
+    readAt(1, 5, 30);
+    ASSERT_TRUE(files.atEnd(1));
+    files.readBlock(1, 1, empty);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_TRUE(files.atEnd(1));
+}
+
+TEST_F(FileOps, RandomReadSeesTheFileAsItIsOnDiskAtEveryPosition) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>('A' + i % 23));
+    writeFile(dir / "BIG", content);
+    files.open(1, "BIG", FileMode::Random);
+    for (const std::int64_t position : {1, 65530, 65537, 131000, 7, 199990, 150000}) {
+        SCOPED_TRACE(position);
+        const std::string got = readAt(1, position, 30);
+        std::string expected = content.substr(static_cast<std::size_t>(position - 1), 30);
+        const bool shortRead = expected.size() < 30;
+        expected.resize(30, '\0');
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(files.atEnd(1), shortRead);
+    }
+}
+
+TEST_F(FileOps, MisusedNumbersModesAndPositionsRaiseTheirCodes) {
+    writeFile(dir / "IN.TXT", "line\r\n");
+    writeFile(dir / "LIST", "0123456789");
+    files.open(1, "IN.TXT", FileMode::Input);
+    files.open(2, "LIST", FileMode::Random);
+    files.open(3, "OUT.TXT", FileMode::Output);
+    std::string text(5, ' ');
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"block at position 0", [&] { files.readBlock(2, 0, text); }, 63},
+        {"block at position -1", [&] { files.readBlock(2, -1, text); }, 63},
+        {"block beyond 32-bit positions", [&] { files.readBlock(2, 2147483648LL, text); }, 63},
+        {"block from a number not open", [&] { files.readBlock(9, 1, text); }, 52},
+        {"block from number 0", [&] { files.readBlock(0, 1, text); }, 52},
+        {"block from number 256", [&] { files.readBlock(256, 1, text); }, 52},
+        {"block from an input file", [&] { files.readBlock(1, 1, text); }, 54},
+        {"block from an output file", [&] { files.readBlock(3, 1, text); }, 54},
+        {"line from a number not open", [&] { files.readLine(9); }, 52},
+        {"line from number 300", [&] { files.readLine(300); }, 52},
+        {"line from a random file", [&] { files.readLine(2); }, 54},
+        {"line from an output file", [&] { files.readLine(3); }, 54},
+        {"line to a number not open", [&] { files.writeLine(9, "x"); }, 52},
+        {"line to number -1", [&] { files.writeLine(-1, "x"); }, 52},
+        {"line to an input file", [&] { files.writeLine(1, "x"); }, 54},
+        {"line to a random file", [&] { files.writeLine(2, "x"); }, 54},
+        {"end test of a number not open", [&] { files.atEnd(9); }, 52},
+        {"end test of an output file", [&] { files.atEnd(3); }, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(raisedCode(c.operation), c.code);
+    }
+    // None of that disturbed the open files.
+    EXPECT_EQ(files.readLine(1), "line");
+    EXPECT_EQ(readAt(2, 1, 4), "0123");
+}
+
+TEST_F(FileOps, HostReadFailuresRaiseTheCodeOfTheirCause) {
+    writeFile(dir / "LIST", std::string(100, 'x'));
+    writeFile(dir / "IN.TXT", "line\r\n");
+    const std::pair<HostFailure, ErrorCode> cases[] = {
+        {HostFailure::Locked, 70},
+        {HostFailure::AccessDenied, 75},
+        {HostFailure::DeviceFailure, 57},
+    };
+    int n = 0;
+    for (const auto& [failure, code] : cases) {
+        SCOPED_TRACE(code);
+        ++n;
+        host.inject(failCall(HostCall::ReadAt, failure, n));
+        host.inject(failCall(HostCall::Read, failure, n));
+        files.open(1, "LIST", FileMode::Random);
+        files.open(2, "IN.TXT", FileMode::Input);
+        EXPECT_EQ(raisedCode([&] { readAt(1, 1, 30); }), code);
+        EXPECT_EQ(raisedCode([&] { files.readLine(2); }), code);
+        files.closeAll();
+    }
+}
+
+// ---- Reading lines -----------------------------------------------------------------------
+
+TEST_F(FileOps, LinesFollowTheLineRules) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> lines;  // then the next read raises 62
+    };
+    const Case cases[] = {
+        {"CR LF ends a line", "one\r\ntwo\r\n", {"one", "two"}},
+        {"a lone CR ends a line", "one\rtwo\r", {"one", "two"}},
+        {"CR CR gives an empty line", "one\r\rtwo", {"one", "", "two"}},
+        {"an empty line between", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a lone LF is text", "one\ntwo\r\n", {"one\ntwo"}},
+        {"LF alone up to the end", "a\nb\nc\n", {"a\nb\nc\n"}},
+        {"CR after LF is text too", "one\n\rtwo\r\nthree", {"one\n\rtwo", "three"}},
+        {"LF CR LF", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+        {"byte 0 is dropped", "o\0n\0e\r\n\0\r\n"s, {"one", ""}},
+        {"a line of byte 0 alone", "\0"s, {""}},
+        {"byte 26 at the start", "\x1aone\r\n", {}},
+        {"byte 26 at a line start", "one\r\n\x1atwo\r\n", {"one"}},
+        {"byte 26 inside a line", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+        {"byte 26 after a lone CR", "one\r\x1a\n", {"one"}},
+        {"the end without a line end", "one\r\ntwo", {"one", "two"}},
+        {"an empty file", "", {}},
+        {"a CR as the last byte", "one\r", {"one"}},
+        {"other control bytes are text", "\t\x1b[31m\x7f\r\n", {"\t\x1b[31m\x7f"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "T" + std::to_string(++n) + ".TXT";
+        writeFile(dir / name, c.content);
+        files.open(1, name, FileMode::Input);
+        for (const std::string& line : c.lines) EXPECT_EQ(files.readLine(1), line);
+        EXPECT_TRUE(files.atEnd(1));
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);  // and stays there
+        files.close(1);
+    }
+}
+
+TEST_F(FileOps, InputEndTestTellsWhetherAByteIsLeft) {
+    writeFile(dir / "A.TXT", "one\r\ntwo");
+    files.open(1, "A.TXT", FileMode::Input);
+    EXPECT_FALSE(files.atEnd(1));
+    files.readLine(1);
+    EXPECT_FALSE(files.atEnd(1));
+    files.readLine(1);
+    EXPECT_TRUE(files.atEnd(1));
+}
+
+TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
+    writeFile(dir / "LONG.TXT", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b'));
+    files.open(1, "LONG.TXT", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), std::string(32767, 'a'));
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 5);
+}
+
+// ---- Writing text ------------------------------------------------------------------------
+
+TEST_F(FileOps, OutputIsStoredInBlocksOf512) {
+    struct Case {
+        std::vector<std::size_t> lineLengths;  // each line is followed by CR LF
+        std::vector<std::size_t> storedBeforeClose;
+        std::vector<std::size_t> storedByClose;
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        {{50, 50, 50}, {}, {156}},
+        {{510}, {}, {512}},         // exactly one block: stored only by the close
+        {{511}, {512}, {1}},        // 513 bytes
+        {{512}, {512}, {2}},        // the block fills before the line end
+        {{1022}, {512}, {512}},     // 1024 bytes
+        {{1023}, {512, 512}, {1}},  // 1025 bytes
+        {{300, 300}, {512}, {92}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "out" + std::to_string(++n) + ".txt";
+        SCOPED_TRACE(name);
+        files.open(3, name, FileMode::Output);
+        std::string expected;
+        for (std::size_t length : c.lineLengths) {
+            const std::string line(length, static_cast<char>('a' + expected.size() % 26));
+            files.writeLine(3, line);
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(host.writeSizes(name), c.storedBeforeClose);
+        files.close(3);
+        std::vector<std::size_t> all = c.storedBeforeClose;
+        all.insert(all.end(), c.storedByClose.begin(), c.storedByClose.end());
+        EXPECT_EQ(host.writeSizes(name), all);
+        EXPECT_EQ(readFile(dir / name), expected);
+    }
+}
+
+TEST_F(FileOps, OutputDiscardsTheOldContentWhenItsFirstBlockIsStored) {
+    const std::string old(2000, 'o');
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{}, {"new"}, {std::string(700, 'n'), "end"}}) {
+        SCOPED_TRACE(lines.size());
+        writeFile(dir / "OLD.TXT", old);
+        files.open(3, "OLD.TXT", FileMode::Output);
+        EXPECT_EQ(readFile(dir / "OLD.TXT"), old);  // nothing discarded by the opening
+        std::string expected;
+        for (const std::string& line : lines) {
+            files.writeLine(3, line);
+            expected += line + "\r\n";
+        }
+        files.close(3);
+        EXPECT_EQ(readFile(dir / "OLD.TXT"), expected);
+    }
+}
+
+TEST_F(FileOps, OutputCreatesAMissingFileEmptyAtOnce) {
+    files.open(3, "new.txt", FileMode::Output);
+    ASSERT_TRUE(fileExists(dir / "new.txt"));
+    EXPECT_EQ(readFile(dir / "new.txt"), "");
+    files.writeLine(3, "x");
+    EXPECT_EQ(readFile(dir / "new.txt"), "");  // still in the block
+    files.close(3);
+    EXPECT_EQ(readFile(dir / "new.txt"), "x\r\n");
+}
+
+TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {
+    const std::string old = "old content\r\n";
+    // Raised by the close: the old content stays and the number is free.
+    writeFile(dir / "A.TXT", old);
+    host.inject(failCall(HostCall::Truncate, HostFailure::AccessDenied, 1));
+    files.open(3, "A.TXT", FileMode::Output);
+    files.writeLine(3, "new");
+    EXPECT_EQ(raisedCode([&] { files.close(3); }), 75);
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "A.TXT"), old);
+
+    // Raised by a write: the file stays open with its block, which a later close stores.
+    writeFile(dir / "B.TXT", old);
+    host.inject(failCall(HostCall::Truncate, HostFailure::Locked, 2));
+    files.open(3, "B.TXT", FileMode::Output);
+    EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'n')); }), 70);
+    EXPECT_EQ(readFile(dir / "B.TXT"), old);
+    EXPECT_TRUE(files.anyOpen());
+    files.close(3);
+    EXPECT_EQ(readFile(dir / "B.TXT"), std::string(512, 'n'));
+}
+
+TEST_F(FileOps, ARefusedStoreLosesThatBlockOnlyAndTheFileStaysOpen) {
+    const std::pair<HostFailure, ErrorCode> cases[] = {
+        {HostFailure::DeviceFailure, 57},
+        {HostFailure::AccessDenied, 75},
+        {HostFailure::Locked, 70},
+        {HostFailure::WriteProtected, 70},
+    };
+    int n = 0;
+    for (const auto& [failure, code] : cases) {
+        const std::string name = "w" + std::to_string(++n) + ".txt";
+        SCOPED_TRACE(name);
+        host.inject(failCall(HostCall::Write, failure, 1, name));
+        files.open(3, name, FileMode::Output);
+        EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'x')); }), code);
+        ASSERT_TRUE(files.anyOpen());
+        files.writeLine(3, "tail");
+        files.close(3);
+        EXPECT_EQ(readFile(dir / name), "tail\r\n");
+    }
+}
+
+TEST_F(FileOps, AFullMediumClosesTheFileWith61AndKeepsWhatItTook) {
+    struct Case {
+        const char* what;
+        std::size_t lineLength;
+        std::size_t accepted;
+        HostFailure failure;
+        bool raisedByWrite;  // otherwise by the close
+    };
+    const Case cases[] = {
+        {"short store while writing", 600, 100, HostFailure::None, true},
+        {"full while writing", 600, 300, HostFailure::DiskFull, true},
+        {"nothing taken while writing", 600, 0, HostFailure::DiskFull, true},
+        {"short store at the close", 200, 50, HostFailure::None, false},
+        {"nothing taken at the close", 200, 0, HostFailure::DiskFull, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "f" + std::to_string(++n) + ".txt";
+        host.inject(partialWrite(name, c.accepted, c.failure));
+        files.open(3, name, FileMode::Output);
+        const std::string line(c.lineLength, 'z');
+        const ErrorCode byWrite = raisedCode([&] { files.writeLine(3, line); });
+        EXPECT_EQ(byWrite, c.raisedByWrite ? 61 : 0);
+        if (!c.raisedByWrite) {
+            EXPECT_TRUE(files.anyOpen());
+            EXPECT_EQ(raisedCode([&] { files.close(3); }), 61);
+        }
+        EXPECT_FALSE(files.anyOpen());
+        EXPECT_EQ(readFile(dir / name), line.substr(0, c.accepted));
+        // The number is free again.
+        EXPECT_EQ(openCode(3, "again.txt", FileMode::Output), 0);
+        files.close(3);
+    }
+}
+
+// ---- Opening -----------------------------------------------------------------------------
+
+TEST_F(FileOps, ANumberInUseOrOutOfRangeIsRefusedBeforeTheFileIsTouched) {
+    writeFile(dir / "IN.TXT", "x\r\n");
+    files.open(1, "IN.TXT", FileMode::Input);
+    for (FileMode mode : kAllModes) {
+        SCOPED_TRACE(modeName(mode));
+        EXPECT_EQ(openCode(1, "fresh.txt", mode), 55);
+        EXPECT_EQ(openCode(0, "fresh.txt", mode), 52);
+        EXPECT_EQ(openCode(256, "fresh.txt", mode), 52);
+        EXPECT_EQ(openCode(256, "bad*.txt", mode), 64);  // the name is taken in first
+    }
+    EXPECT_FALSE(fileExists(dir / "fresh.txt"));
+    EXPECT_EQ(files.readLine(1), "x");
+}
+
+TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {
+    std::filesystem::create_directory(dir / "sub");
+    const std::string content = "the list\r\n";
+    struct Case {
+        const char* what;
+        std::string secondName;
+    };
+    const Case cases[] = {
+        {"the same name", "list.dat"},
+        {"another case", "LIST.DAT"},
+        {"a hard link", "hard.dat"},
+        {"a symbolic link", "soft.dat"},
+        {"through a directory and back", "sub\\..\\List.Dat"},
+        {"an absolute name", dir / "list.dat"},
+    };
+    for (FileMode first : kAllModes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(modeName(first)) + ", " + c.what);
+            writeFile(dir / "list.dat", content);
+            std::filesystem::remove(dir / "hard.dat");
+            std::filesystem::remove(dir / "soft.dat");
+            std::filesystem::create_hard_link(dir / "list.dat", dir / "hard.dat");
+            std::filesystem::create_symlink("list.dat", dir / "soft.dat");
+            files.open(1, "list.dat", first);
+            EXPECT_EQ(openCode(3, c.secondName, FileMode::Output), 55);
+            EXPECT_EQ(readFile(dir / "list.dat"), content);
+            EXPECT_EQ(openCode(3, "other.dat", FileMode::Output), 0);  // 3 stayed free
+            files.closeAll();
+        }
+    }
+}
+
+TEST_F(FileOps, EveryModeRefusesBadNames) {
+    std::filesystem::create_directory(dir / "sub");
+    writeFile(dir / "plain.txt", "x");
+    const std::string tooLong(300, 'a');
+    struct Case {
+        std::string name;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"", 52},
+        {"*.dat", 64},
+        {"a?.dat", 64},
+        {"sub\\*", 64},
+        {"tab\there", 64},
+        {"a\"b", 64},
+        {"a+b", 64},
+        {"a,b", 64},
+        {"a;b", 64},
+        {"a<b", 64},
+        {"a=b", 64},
+        {"a>b", 64},
+        {"a[b", 64},
+        {"a]b", 64},
+        {"a|b", 64},
+        {"ab:c", 64},
+        {"C:b:c", 64},
+        {"esc\x1b", 64},
+        {"\\..\\x.dat", 64},
+        {"C:\\..\\x.dat", 64},
+        {"/sub/../../x.dat", 64},
+        {tooLong, 64},
+        {std::string(300, 'B') + ".DAT", 64},
+        {tooLong + "\\x.dat", 64},
+        {"nodir\\x.dat", 76},
+        {"sub\\nodir\\x.dat", 76},
+        {"plain.txt\\x.dat", 76},
+        {"sub", 75},
+        {"SUB", 75},
+        {"sub\\", 75},
+        {".", 75},
+        {"C:", 75},
+    };
+    for (FileMode mode : kAllModes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(modeName(mode)) + " \"" + c.name + "\"");
+            EXPECT_EQ(openCode(1, c.name, mode), c.code);
+            EXPECT_FALSE(files.anyOpen());
+            files.closeAll();
+        }
+    }
+    // Nothing was created by the refused openings.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"plain.txt", "sub"}));
+}
+
+TEST_F(FileOps, ClimbingAboveTheRootFromTheCurrentDirectoryIs64) {
+    std::string up;
+    for (int i = 0; i < 64; ++i) up += "..\\";
+    const std::string name =
+        "quenlo-climb-" + std::filesystem::path(dir.path()).filename().string();
+    for (FileMode mode : kAllModes) {
+        SCOPED_TRACE(modeName(mode));
+        EXPECT_EQ(openCode(1, up + name, mode), 64);
+        EXPECT_EQ(openCode(1, "C:" + up + name, mode), 64);
+        files.closeAll();
+    }
+    EXPECT_FALSE(std::filesystem::remove("/" + name));  // nothing was created at the root
+}
+
+TEST_F(FileOps, AMissingFileIs53ForReadingAndCreatedForWriting) {
+    EXPECT_EQ(openCode(1, "missing.txt", FileMode::Input), 53);
+    EXPECT_EQ(openCode(1, "missing.txt", FileMode::Random), 53);
+    EXPECT_FALSE(fileExists(dir / "missing.txt"));
+    EXPECT_EQ(openCode(1, "missing.txt", FileMode::Output), 0);
+    EXPECT_TRUE(fileExists(dir / "missing.txt"));
+}
+
+TEST_F(FileOps, NamesAreFoundWhateverTheirCase) {
+    std::filesystem::create_directory(dir / "Pcb");
+    writeFile(dir / "Pcb/Dir.Lst", "0123456789");
+    files.open(1, "C:PCB\\DIR.LST", FileMode::Random);
+    EXPECT_EQ(readAt(1, 1, 4), "0123");
+    files.close(1);
+    files.open(1, "C:" + dir.path() + "\\pcb\\dir.lst", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "0123456789");
+}
+
+TEST_F(FileOps, HostRefusalsOfAnOpeningRaiseTheCodeOfTheirMode) {
+    writeFile(dir / "there.txt", "x\r\n");
+    struct Case {
+        HostFailure failure;
+        ErrorCode input, output, random;
+    };
+    const Case cases[] = {
+        {HostFailure::NoHandle, 53, 67, 75},      {HostFailure::AccessDenied, 75, 75, 75},
+        {HostFailure::Locked, 70, 70, 70},        {HostFailure::WriteProtected, 70, 70, 70},
+        {HostFailure::DirectoryFull, 67, 67, 67}, {HostFailure::DeviceFailure, 57, 57, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        host.inject(failEveryCall(HostCall::OpenForReading, c.failure));
+        host.inject(failEveryCall(HostCall::OpenForWriting, c.failure));
+        EXPECT_EQ(openCode(1, "there.txt", FileMode::Input), c.input);
+        EXPECT_EQ(openCode(1, "there.txt", FileMode::Output), c.output);
+        EXPECT_EQ(openCode(1, "there.txt", FileMode::Random), c.random);
+        EXPECT_FALSE(files.anyOpen());
+        host.clearFaults();
+    }
+}
+
+// ---- Closing -----------------------------------------------------------------------------
+
+TEST_F(FileOps, AFailedCloseStillClosesAndFreesTheNumber) {
+    writeFile(dir / "IN.TXT", "x\r\n");
+    const std::pair<HostFailure, ErrorCode> cases[] = {
+        {HostFailure::AccessDenied, 75},
+        {HostFailure::Locked, 70},
+        {HostFailure::DeviceFailure, 57},
+        {HostFailure::DiskFull, 61},
+    };
+    int n = 0;
+    for (const auto& [failure, code] : cases) {
+        SCOPED_TRACE(code);
+        const std::string name = "c" + std::to_string(++n) + ".txt";
+        host.inject(failCall(HostCall::Close, failure, 1, name));
+        host.inject(failCall(HostCall::Close, failure, n, "IN.TXT"));
+        files.open(3, name, FileMode::Output);
+        files.writeLine(3, "stored");
+        EXPECT_EQ(raisedCode([&] { files.close(3); }), code);
+        EXPECT_EQ(readFile(dir / name), "stored\r\n");  // the block went out before the close
+        files.open(1, "IN.TXT", FileMode::Input);
+        EXPECT_EQ(raisedCode([&] { files.close(1); }), code);
+        EXPECT_FALSE(files.anyOpen());
+    }
+    EXPECT_EQ(host.calls(HostCall::Close), 2 * n);
+}
+
+TEST_F(FileOps, ClosingWhatIsNotOpenDoesNothing) {
+    files.close(1);
+    files.close(0);
+    files.close(999);
+    files.closeAll();
+    EXPECT_EQ(host.calls(HostCall::Close), 0);
+}
+
+TEST_F(FileOps, CloseAllStopsAtAFailureAndGoesOnWhenCalledAgain) {
+    writeFile(dir / "IN.TXT", "x\r\n");
+    host.inject(failCall(HostCall::Close, HostFailure::AccessDenied, 1));
+    files.open(1, "IN.TXT", FileMode::Input);
+    files.open(3, "out.txt", FileMode::Output);
+    files.writeLine(3, "kept");
+    EXPECT_EQ(raisedCode([&] { files.closeAll(); }), 75);
+    EXPECT_TRUE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "out.txt"), "");
+    files.closeAll();
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "out.txt"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace quenlo::test

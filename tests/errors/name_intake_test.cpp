@@ -1,0 +1,70 @@
+// Name intake: a user's file name (drive letter, back-slashes or slashes) checked and split.
+#include "errors/name_intake.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/raised_code.h"
+
+namespace quenlo::test {
+namespace {
+
+TEST(NameIntake, SplitsDrivesSeparatorsAndDots) {
+    struct Case {
+        std::string name;
+        bool absolute;
+        std::vector<std::string> components;
+    };
+    const Case cases[] = {
+        {"Quenlo.CFG", false, {"Quenlo.CFG"}},
+        {"C:\\PCB\\DIR.LST", true, {"PCB", "DIR.LST"}},
+        {"c:/pcb/dir.lst", true, {"pcb", "dir.lst"}},
+        {"C:DIR.LST", false, {"DIR.LST"}},
+        {"Z:", false, {}},
+        {"\\", true, {}},
+        {"a/b\\c", false, {"a", "b", "c"}},
+        {"a\\\\b//c\\", false, {"a", "b", "c"}},
+        {".\\a\\.\\b", false, {"a", "b"}},
+        {"a\\x\\..\\b", false, {"a", "b"}},
+        {"\\a\\..\\b", true, {"b"}},
+        {"..\\..\\a", false, {"..", "..", "a"}},
+        {"a\\..\\..\\b", false, {"..", "b"}},
+        // The old file system's shaping is not applied: the host takes these names as given.
+        {"averylongname.extension", false, {"averylongname.extension"}},
+        {"a.b.c", false, {"a.b.c"}},
+        {".hidden", false, {".hidden"}},
+        {"...", false, {"..."}},
+        {"with blank ", false, {"with blank "}},
+        {"caf\x82.txt", false, {"caf\x82.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostPath path = intakeName(c.name);
+        EXPECT_EQ(path.absolute, c.absolute);
+        EXPECT_EQ(path.components, c.components);
+    }
+}
+
+TEST(NameIntake, RefusesEmptyAndBrokenNames) {
+    struct Case {
+        std::string name;
+        ErrorCode code;
+    };
+    std::vector<Case> cases = {
+        {"", 52},          {"*", 64},     {"*.*", 64},         {"a?", 64},
+        {"dir\\?\\x", 64}, {"\\..", 64},  {"\\a\\..\\..", 64}, {"C:\\..\\x", 64},
+        {"/..", 64},       {"a:b:c", 64}, {"1:x", 68},
+    };
+    for (const char c : std::string("\"+,:;<=>[]|")) cases.push_back({std::string("ab") + c, 64});
+    for (int c = 1; c < 32; ++c) cases.push_back({"a" + std::string(1, static_cast<char>(c)), 64});
+    cases.push_back({std::string("a\0b", 3), 64});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        EXPECT_EQ(raisedCode([&] { intakeName(c.name); }), c.code);
+    }
+}
+
+}  // namespace
+}  // namespace quenlo::test

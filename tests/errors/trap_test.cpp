@@ -1,0 +1,188 @@
+// The error trap, the fallback report and its texts, and the closing at the end of a run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "errors/error_trap.h"
+#include "screen/framed_box.h"
+#include "screen/text_console.h"
+#include "support/fault_host.h"
+#include "support/raised_code.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::MatchesRegex;
+
+// The place of a real failure inside the box routine: a foreground it does not take.
+Where placeInsideFramedBox() {
+    TextConsole console;
+    std::int16_t top = 1, width = 20, lastInner = 3, left = 1, foreground = 40, background = 1;
+    std::int16_t border = 1, fill = 1, shadow = 0, shadowForeground = 8, shadowBackground = 8;
+    std::string title = "T";
+    try {
+        FramedBox(console, top, width, lastInner, left, foreground, background, border, fill, title,
+                  shadow, shadowForeground, shadowBackground);
+    } catch (const QuenloError& failure) {
+        EXPECT_EQ(failure.code(), 5);
+        return failure.where();
+    }
+    ADD_FAILURE() << "the box took foreground 40";
+    return Where::current();
+}
+
+TEST(MessageText, StandardTextsByCode) {
+    const std::pair<int, std::string_view> rows[] = {
+        {4, "Out of DATA"},
+        {5, "Illegal function call"},
+        {14, "Out of string space"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {27, "Out of paper"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {54, "Bad file mode"},
+        {55, "File already open"},
+        {57, "Device I/O error"},
+        {61, "Disk full"},
+        {62, "Input past end of file"},
+        {63, "Bad record number"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
+        {255, "Unprintable error"},
+    };
+    for (const auto& [code, text] : rows) EXPECT_EQ(messageText(code), text) << code;
+}
+
+TEST(MessageText, CodesWithoutARowAreUnprintable) {
+    std::vector<int> without = {1, 8, 12, 15, 17, 18, 21, 22, 23, 26, 60, 65, 66, 0, 256, -1};
+    for (int code = 28; code <= 38; ++code) without.push_back(code);
+    for (int code = 41; code <= 49; ++code) without.push_back(code);
+    for (int code = 77; code <= 254; ++code) without.push_back(code);
+    for (int code : without) EXPECT_EQ(messageText(code), "Unprintable error") << code;
+    // The rows of operations this program does not have still have texts of their own.
+    for (int code :
+         {2, 3, 6, 7, 9, 10, 11, 13, 16, 19, 20, 39, 40, 50, 51, 56, 58, 59, 69, 73, 74}) {
+        EXPECT_NE(messageText(code), "Unprintable error") << code;
+        EXPECT_FALSE(messageText(code).empty()) << code;
+    }
+}
+
+TEST(FallbackReport, MainPartNamesLine0OfModuleQuenlo) {
+    const Where here = Where::current();
+    EXPECT_EQ(fallbackReport(53, here),
+              "\r\nFile not found in line 0 of module QUENLO   at address " + locationText(here) +
+                  "\r\n");
+    EXPECT_EQ(fallbackReport(1, here),
+              "\r\nUnprintable error in line 0 of module QUENLO   at address " +
+                  locationText(here) + "\r\n");
+}
+
+TEST(FallbackReport, InsideTheBoxRoutineNamesItsModuleWithoutALine) {
+    const Where place = placeInsideFramedBox();
+    ASSERT_THAT(place.file_name(), EndsWith("src/screen/framed_box.cpp"));
+    EXPECT_EQ(fallbackReport(5, place), "\r\nIllegal function call in module FRAMEBOX at address " +
+                                            locationText(place) + "\r\n");
+}
+
+TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
+    const Where first = Where::current();
+    const Where second = Where::current();
+    const Where inBox = placeInsideFramedBox();
+    for (const Where& place : {first, second, inBox}) {
+        EXPECT_THAT(locationText(place), MatchesRegex("[0-9A-F]{4}:[0-9A-F]{4}"));
+    }
+    // The location tells the failing operations apart, and stays the same for one place.
+    EXPECT_NE(locationText(first), locationText(second));
+    EXPECT_NE(locationText(first), locationText(inBox));
+    EXPECT_EQ(locationText(inBox), locationText(placeInsideFramedBox()));
+}
+
+TEST(ErrorTrap, TakesOneFailureOfACodeFrom1To255OnceArmed) {
+    const Where here = Where::current();
+    ErrorTrap trap;
+    EXPECT_EQ(trap.currentCode(), 0);
+    EXPECT_FALSE(trap.take(53, here));  // not armed yet
+    EXPECT_EQ(trap.currentCode(), 53);
+    EXPECT_FALSE(trap.busy());
+    trap.arm();
+    for (ErrorCode internal : {0, 256, 300, -1}) {
+        EXPECT_FALSE(trap.take(internal, here)) << internal;
+        EXPECT_FALSE(trap.busy());
+    }
+    EXPECT_TRUE(trap.take(255, here));
+    EXPECT_TRUE(trap.busy());
+    EXPECT_EQ(trap.currentCode(), 255);
+    // A second failure is recorded but not taken: it goes to the fallback report.
+    const Where later = Where::current();
+    EXPECT_FALSE(trap.take(61, later));
+    EXPECT_EQ(trap.currentCode(), 61);
+    EXPECT_EQ(trap.place().line(), later.line());
+}
+
+TEST(ErrorTrap, EndingTakesNoFailure) {
+    ErrorTrap trap;
+    trap.arm();
+    trap.beginEnding();
+    EXPECT_TRUE(trap.busy());
+    EXPECT_FALSE(trap.take(53, Where::current()));
+}
+
+class EndRun : public ::testing::Test {
+  protected:
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    FaultHost host;
+    FileTable files{host};
+    ErrorTrap trap;
+};
+
+TEST_F(EndRun, ClosesEveryFileStoringItsBlockAndClearsTheCode) {
+    trap.arm();
+    ASSERT_TRUE(trap.take(62, Where::current()));
+    writeFile(dir / "IN.TXT", "x\r\n");
+    files.open(1, "IN.TXT", FileMode::Input);
+    files.open(3, "a.txt", FileMode::Output);
+    files.writeLine(3, "first");
+    files.open(200, "b.txt", FileMode::Output);
+    files.writeLine(200, std::string(700, 'b'));
+    endRun(trap, files);
+    EXPECT_EQ(trap.currentCode(), 0);
+    EXPECT_TRUE(trap.busy());
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "a.txt"), "first\r\n");
+    EXPECT_EQ(readFile(dir / "b.txt"), std::string(700, 'b') + "\r\n");
+}
+
+TEST_F(EndRun, AFailedCloseRaisesAndTheEndGoesOnWithTheFilesLeft) {
+    trap.arm();
+    host.inject(failCall(HostCall::Close, HostFailure::AccessDenied, 1, "a.txt"));
+    files.open(3, "a.txt", FileMode::Output);
+    files.writeLine(3, "a");
+    files.open(4, "b.txt", FileMode::Output);
+    files.writeLine(4, "b");
+    EXPECT_EQ(raisedCode([&] { endRun(trap, files); }), 75);
+    EXPECT_TRUE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "a.txt"), "a\r\n");
+    // What the run does with it: not taken, reported, and the end goes on with the code kept.
+    EXPECT_FALSE(trap.take(75, Where::current()));
+    trap.continueEnding();
+    endRun(trap, files);
+    EXPECT_EQ(trap.currentCode(), 75);
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "b.txt"), "b\r\n");
+}
+
+}  // namespace
+}  // namespace quenlo::test

@@ -1,0 +1,123 @@
+#include "support/fault_host.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <stdexcept>
+
+#include "app/driver.h"
+#include "host/name_lookup.h"
+
+namespace quenlo::test {
+
+namespace {
+std::string lastComponent(const HostPath& path) {
+    return path.components.empty() ? std::string() : foldCase(path.components.back());
+}
+}  // namespace
+
+const Fault* FaultHost::count(HostCall call, const std::string& file) {
+    const int any = ++counts_[{call, ""}];
+    const int mine = file.empty() ? 0 : ++counts_[{call, file}];
+    for (const Fault& fault : faults_) {
+        if (fault.call != call) continue;
+        const bool named = !fault.file.empty();
+        if (named && foldCase(fault.file) != file) continue;
+        const int n = named ? mine : any;
+        if (n == fault.nth || (fault.repeats && n > fault.nth)) return &fault;
+    }
+    return nullptr;
+}
+
+int FaultHost::calls(HostCall call, std::string_view file) const {
+    const auto found = counts_.find({call, foldCase(file)});
+    return found == counts_.end() ? 0 : found->second;
+}
+
+std::vector<std::size_t> FaultHost::writeSizes(std::string_view file) const {
+    const auto found = writes_.find(foldCase(file));
+    return found == writes_.end() ? std::vector<std::size_t>{} : found->second;
+}
+
+std::string FaultHost::nameOf(FileHandle handle) const {
+    const auto found = names_.find(handle);
+    return found == names_.end() ? std::string() : found->second;
+}
+
+OpenResult FaultHost::openForReading(const HostPath& path) {
+    const std::string name = lastComponent(path);
+    if (const Fault* fault = count(HostCall::OpenForReading, name)) return {fault->failure};
+    OpenResult opened = real_.openForReading(path);
+    if (opened.failure == HostFailure::None) names_[opened.handle] = name;
+    return opened;
+}
+
+OpenResult FaultHost::openForWriting(const HostPath& path,
+                                     const std::function<bool(const FileId&)>& isOpenAlready) {
+    const std::string name = lastComponent(path);
+    if (const Fault* fault = count(HostCall::OpenForWriting, name)) return {fault->failure};
+    OpenResult opened = real_.openForWriting(path, isOpenAlready);
+    if (opened.failure == HostFailure::None) names_[opened.handle] = name;
+    return opened;
+}
+
+IoResult FaultHost::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+    if (const Fault* fault = count(HostCall::ReadAt, nameOf(handle))) return {fault->failure, 0};
+    return real_.readAt(handle, offset, buffer);
+}
+
+IoResult FaultHost::read(FileHandle handle, std::span<char> buffer) {
+    if (const Fault* fault = count(HostCall::Read, nameOf(handle))) return {fault->failure, 0};
+    return real_.read(handle, buffer);
+}
+
+IoResult FaultHost::write(FileHandle handle, std::span<const char> bytes) {
+    const std::string name = nameOf(handle);
+    writes_[name].push_back(bytes.size());
+    if (const Fault* fault = count(HostCall::Write, name)) {
+        if (!fault->accepted) return {fault->failure, 0};
+        const std::size_t taken = std::min(*fault->accepted, bytes.size());
+        const IoResult put = real_.write(handle, bytes.first(taken));
+        if (put.failure != HostFailure::None) return put;
+        return {fault->failure, put.count};
+    }
+    return real_.write(handle, bytes);
+}
+
+HostFailure FaultHost::truncate(FileHandle handle) {
+    if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return fault->failure;
+    return real_.truncate(handle);
+}
+
+HostFailure FaultHost::close(FileHandle handle) {
+    const std::string name = nameOf(handle);
+    names_.erase(handle);
+    // As on a real host, a refused close still releases the handle.
+    const HostFailure closed = real_.close(handle);
+    if (const Fault* fault = count(HostCall::Close, name)) return fault->failure;
+    return closed;
+}
+
+ScopedCwd::ScopedCwd(const std::string& directory) {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) throw std::runtime_error("getcwd failed");
+    previous_ = buffer;
+    if (::chdir(directory.c_str()) != 0) throw std::runtime_error("cannot enter " + directory);
+}
+
+ScopedCwd::~ScopedCwd() {
+    if (::chdir(previous_.c_str()) != 0) std::terminate();
+}
+
+RunResult runInProcess(FaultHost& host, const std::string& directory,
+                       std::string_view commandLine) {
+    RunResult result;
+    {
+        const ScopedCwd cwd(directory);
+        result.status = quenlo::runQuenlo(commandLine, host);
+    }
+    result.output = host.output();
+    return result;
+}
+
+}  // namespace quenlo::test

@@ -1,0 +1,128 @@
+// A host for in-process runs: the real POSIX files underneath, with failures injected into
+// chosen calls, standard output recorded, and the terminal questions answered as configured
+// (not a terminal unless a test says otherwise).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/posix_host.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+
+enum class HostCall { OpenForReading, OpenForWriting, ReadAt, Read, Write, Truncate, Close };
+
+// One injected failure: the `nth` call of `call` (counted from 1, among the calls on `file`
+// when a file is named) fails with `failure`.
+struct Fault {
+    HostCall call = HostCall::Write;
+    int nth = 1;
+    HostFailure failure = HostFailure::DeviceFailure;
+    // The last component of the file's name, compared case-insensitively; empty: any file.
+    std::string file;
+    // Write only: the medium takes this many bytes of the call, then reports `failure`
+    // (HostFailure::None makes it a plain short write).
+    std::optional<std::size_t> accepted;
+    // The failure repeats on every later call of the kind as well.
+    bool repeats = false;
+};
+
+// The `nth` call of `call` (on `file`, when one is named) fails with `failure`.
+inline Fault failCall(HostCall call, HostFailure failure, int nth = 1, std::string file = {}) {
+    Fault fault;
+    fault.call = call;
+    fault.failure = failure;
+    fault.nth = nth;
+    fault.file = std::move(file);
+    return fault;
+}
+// Every call of `call` fails with `failure`.
+inline Fault failEveryCall(HostCall call, HostFailure failure) {
+    Fault fault = failCall(call, failure);
+    fault.repeats = true;
+    return fault;
+}
+// The `nth` write to `file` gets only `accepted` bytes onto the medium, then `failure`.
+inline Fault partialWrite(std::string file, std::size_t accepted,
+                          HostFailure failure = HostFailure::None, int nth = 1) {
+    Fault fault = failCall(HostCall::Write, failure, nth, std::move(file));
+    fault.accepted = accepted;
+    return fault;
+}
+
+class FaultHost : public Host {
+  public:
+    FaultHost() = default;
+
+    void inject(Fault fault) { faults_.push_back(std::move(fault)); }
+    void clearFaults() { faults_.clear(); }
+    void setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal) {
+        stdinTerminal_ = stdinIsTerminal;
+        stdoutTerminal_ = stdoutIsTerminal;
+    }
+
+    // What the run did.
+    const std::string& output() const { return output_; }
+    int calls(HostCall call, std::string_view file = {}) const;
+    // The sizes offered to the host by the write calls on `file`, in order.
+    std::vector<std::size_t> writeSizes(std::string_view file) const;
+    int keyWaits() const { return keyWaits_; }
+
+    OpenResult openForReading(const HostPath& path) override;
+    OpenResult openForWriting(const HostPath& path,
+                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
+    IoResult read(FileHandle handle, std::span<char> buffer) override;
+    IoResult write(FileHandle handle, std::span<const char> bytes) override;
+    HostFailure truncate(FileHandle handle) override;
+    HostFailure close(FileHandle handle) override;
+    FileId identity(FileHandle handle) override { return real_.identity(handle); }
+
+    bool stdoutIsTerminal() override { return stdoutTerminal_; }
+    bool stdinIsTerminal() override { return stdinTerminal_; }
+    void writeStdout(std::string_view bytes) override { output_.append(bytes); }
+    TerminalSize terminalSize() override { return {}; }
+    void waitForKey() override { ++keyWaits_; }
+    void setInterruptRestore(std::string_view) override {}
+    std::uint64_t monotonicMillis() override { return clock_ += 1000; }
+    bool colorWanted() override { return false; }
+
+  private:
+    // Counts the call and returns the fault that applies to it, if any.
+    const Fault* count(HostCall call, const std::string& file);
+    std::string nameOf(FileHandle handle) const;
+
+    PosixHost real_;
+    std::vector<Fault> faults_;
+    std::map<FileHandle, std::string> names_;  // open handle -> folded last name component
+    std::map<std::pair<HostCall, std::string>, int> counts_;  // "" counts every file
+    std::map<std::string, std::vector<std::size_t>> writes_;
+    std::string output_;
+    bool stdinTerminal_ = false;
+    bool stdoutTerminal_ = false;
+    int keyWaits_ = 0;
+    std::uint64_t clock_ = 0;
+};
+
+// Makes `directory` the current directory for the lifetime of the guard.
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::string& directory);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// A whole run in this process, in `directory`, against `host`: the exit status and what went
+// to standard output.
+RunResult runInProcess(FaultHost& host, const std::string& directory, std::string_view commandLine);
+
+}  // namespace quenlo::test

@@ -1,0 +1,19 @@
+// The code an operation raises, for tests of failures.
+#pragma once
+
+#include "errors/error_code.h"
+
+namespace quenlo::test {
+
+// Runs `operation`; the code it raised, or 0 when it returned.
+template <class Operation>
+ErrorCode raisedCode(Operation&& operation) {
+    try {
+        operation();
+    } catch (const QuenloError& failure) {
+        return failure.code();
+    }
+    return 0;
+}
+
+}  // namespace quenlo::test
