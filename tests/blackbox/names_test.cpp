@@ -1,0 +1,197 @@
+// Runs of the built program that exercise how it finds its files: the command-line argument,
+// the DIR.LST path of configuration line 1, case-insensitive lookup, drive letters,
+// back-slashes, and where the data files go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/expected_screen.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+const std::string kDirectoryPath = "C:\\PCB\\ONE";
+const std::string kDiskPath = "D:\\ONE";
+const std::string kDescription = "Only area";
+const std::string kDirList = record(kDirectoryPath, kDiskPath, kDescription);
+
+std::string configWith(const std::string& line1, const std::string& line2 = "B") {
+    return configFile({line1, line2, "C", "D", "E", "F", "G"});
+}
+
+std::string expectedDataFile(const std::string& line2 = "B") {
+    return dataFile(
+        {kDirectoryPath, kDescription, line2, "C", "1.htm", "file:///" + kDiskPath, "E", "F", "G"});
+}
+
+ExpectedScreen converted(const std::string& line1) {
+    ExpectedScreen screen;
+    screen.panel(line1);
+    screen.record(kDirectoryPath, kDiskPath, kDescription, 1);
+    return screen;
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlackboxUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(BlackboxUsage, NoArgumentShowsTheUsageBoxAndTouchesNothing) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST", kDirList);
+    writeFile(dir / "QUENLO.CFG", configWith("DIR.LST"));
+    const RunResult run = runQuenlo(GetParam().args, dir.path());
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"DIR.LST", "QUENLO.CFG"}));
+    ExpectedScreen screen;
+    screen.usageBox();
+    EXPECT_TRUE(showsScreen(run, screen));
+}
+
+// The words after the program's name are joined with single blanks.
+INSTANTIATE_TEST_SUITE_P(Arguments, BlackboxUsage,
+                         ::testing::Values(UsageCase{"None", {}}, UsageCase{"EmptyWord", {""}},
+                                           UsageCase{"Blanks", {"   "}},
+                                           UsageCase{"EmptyWords", {"", "", ""}},
+                                           UsageCase{"BlankWords", {" ", "  "}}),
+                         [](const ::testing::TestParamInfo<UsageCase>& info) {
+                             return info.param.name;
+                         });
+
+struct ArgumentCase {
+    const char* name;
+    std::string fileOnDisk;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlackboxConfigurationName : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(BlackboxConfigurationName, FileIsFoundWhateverTheCase) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST", kDirList);
+    std::filesystem::create_directories(dir / "sub");
+    writeFile(dir / GetParam().fileOnDisk, configWith("DIR.LST"));
+    const RunResult run = runQuenlo(GetParam().args, dir.path());
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile());
+    EXPECT_TRUE(showsScreen(run, converted("DIR.LST")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BlackboxConfigurationName,
+    ::testing::Values(ArgumentCase{"LowerCaseFileUpperCaseArgument", "q.cfg", {"Q.CFG"}},
+                      ArgumentCase{"LowerCaseFileLowerCaseArgument", "q.cfg", {"q.cfg"}},
+                      ArgumentCase{"MixedCaseFile", "Quenlo.Cfg", {"quenlo.cfg"}},
+                      ArgumentCase{"MixedCaseArgument", "quenlo.cfg", {"QuEnLo.cFg"}},
+                      ArgumentCase{"LeadingBlanksSkipped", "q.cfg", {"", " ", "q.cfg"}},
+                      ArgumentCase{"TwoWordsAreOneName", "my cfg", {"my", "cfg"}},
+                      ArgumentCase{"InnerBlankInOneWord", "My Cfg", {"my cfg"}},
+                      ArgumentCase{"PathWithBackSlash", "sub/q.cfg", {"SUB\\Q.CFG"}},
+                      ArgumentCase{"DriveLetter", "q.cfg", {"c:q.cfg"}}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
+
+TEST(BlackboxConfigurationLookup, ExactNameWinsThenFirstInByteOrder) {
+    TempDir dir;
+    writeFile(dir / "DIR.LST", kDirList);
+    writeFile(dir / "q.cfg", configWith("DIR.LST", "from q.cfg"));
+    writeFile(dir / "Q.cfg", configWith("DIR.LST", "from Q.cfg"));
+
+    // The argument becomes Q.CFG: no exact match, so the first by byte order: Q.cfg.
+    RunResult run = runQuenlo({"q.cfg"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile("from Q.cfg"));
+
+    writeFile(dir / "Q.CFG", configWith("DIR.LST", "from Q.CFG"));
+    run = runQuenlo({"q.cfg"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile("from Q.CFG"));
+}
+
+struct ListNameCase {
+    const char* name;
+    std::string fileOnDisk;  // below the temporary directory
+    std::string line1;       // '@' stands for the temporary directory, as C:\UPPER\CASE
+};
+
+void PrintTo(const ListNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string dosPathOf(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+class BlackboxListName : public ::testing::TestWithParam<ListNameCase> {};
+
+TEST_P(BlackboxListName, ListIsFoundAndDataFilesGoToTheCurrentDirectory) {
+    TempDir dir;
+    std::filesystem::create_directories(
+        std::filesystem::path(dir / GetParam().fileOnDisk).parent_path());
+    writeFile(dir / GetParam().fileOnDisk, kDirList);
+    std::string line1 = GetParam().line1;
+    if (const auto at = line1.find('@'); at != std::string::npos) {
+        line1.replace(at, 1, dosPathOf(dir.path()));
+    }
+    writeFile(dir / "q.cfg", configWith(line1));
+    const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile());
+    EXPECT_EQ(readFile(dir / GetParam().fileOnDisk), kDirList);
+    EXPECT_TRUE(showsScreen(run, converted(line1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BlackboxListName,
+    ::testing::Values(ListNameCase{"LowerCaseLine", "DIR.LST", "dir.lst"},
+                      ListNameCase{"MixedCaseLine", "dir.lst", "Dir.Lst"},
+                      ListNameCase{"DriveLetterRelative", "dir.lst", "C:DIR.LST"},
+                      ListNameCase{"AnyDriveLetter", "DIR.LST", "x:dir.lst"},
+                      ListNameCase{"BackSlashes", "lists/sub/dir.lst", "LISTS\\SUB\\DIR.LST"},
+                      ListNameCase{"MixedSeparators", "Lists/Sub/Dir.Lst", "lists/SUB\\dir.lst"},
+                      ListNameCase{"AbsoluteWithDrive", "lists/dir.lst", "C:@\\LISTS\\DIR.LST"},
+                      ListNameCase{"AbsoluteWithoutDrive", "lists/dir.lst", "@\\LISTS\\DIR.LST"}),
+    [](const ::testing::TestParamInfo<ListNameCase>& info) { return info.param.name; });
+
+TEST(BlackboxListDirectory, RunFromAnotherDirectoryWritesIntoTheCurrentOne) {
+    TempDir root;
+    std::filesystem::create_directories(root / "lists");
+    std::filesystem::create_directories(root / "cfg");
+    std::filesystem::create_directories(root / "work");
+    writeFile(root / "lists/DIR.LST", kDirList + record("C:\\PCB\\TWO", "D:\\TWO", "Second area"));
+    writeFile(root / "cfg/q.cfg", configWith("..\\LISTS\\DIR.LST"));
+    const RunResult run = runQuenlo({"../cfg/q.cfg"}, root / "work");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(entries(root / "work"), (std::vector<std::string>{"1.dat", "2.dat"}));
+    EXPECT_EQ(readFile(root / "work/1.dat"), expectedDataFile());
+    EXPECT_EQ(readFile(root / "work/2.dat"), dataFile({"C:\\PCB\\TWO", "Second area", "B", "C",
+                                                       "2.htm", "file:///D:\\TWO", "E", "F", "G"}));
+    EXPECT_EQ(entries(root / "lists"), (std::vector<std::string>{"DIR.LST"}));
+    EXPECT_EQ(entries(root / "cfg"), (std::vector<std::string>{"q.cfg"}));
+    ExpectedScreen screen;
+    screen.panel("..\\LISTS\\DIR.LST");
+    screen.record("C:\\PCB\\TWO", "D:\\TWO", "Second area", 2);
+    EXPECT_TRUE(showsScreen(run, screen));
+}
+
+}  // namespace
+}  // namespace quenlo::test
