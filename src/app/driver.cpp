@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -10,7 +11,6 @@
 #include "errors/error_reporter.h"
 #include "errors/error_trap.h"
 #include "errors/file_ops.h"
-#include "errors/text_ops.h"
 #include "screen/text_console.h"
 #include "screen/title_panel.h"
 
@@ -39,8 +39,8 @@ struct Run {
 // nothing of the previous record stays visible.
 void showField(TextConsole& console, int row, const std::string& field) {
     console.locate(row, 35);
-    std::string shown = leftBytes(field, kFieldWidth);
-    appendText(shown, blanks(kFieldWidth - static_cast<int>(shown.size())));
+    std::string shown(kFieldWidth, ' ');
+    field.copy(shown.data(), std::min<std::size_t>(field.size(), kFieldWidth));
     console.writeLine(shown);
 }
 

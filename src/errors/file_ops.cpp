@@ -71,7 +71,9 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
 struct FileTable::OpenFile {
     FileMode mode;
     FileHandle handle;
+    // Taken when first asked for: most files are never compared, and the look is a system call.
     FileId id;
+    bool idKnown = false;
     // Output: the block and whether the old content is still to be discarded.
     std::string block;
     bool discardPending = false;
@@ -125,8 +127,14 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
         default:
             operation = FileOperation::OpenOutput;
             opened = host_.openForWriting(path, [this](const FileId& id) {
-                return std::any_of(files_.begin(), files_.end(),
-                                   [&](const auto& f) { return f && f->id == id; });
+                return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
+                    if (!f) return false;
+                    if (!f->idKnown) {
+                        f->id = host_.identity(f->handle);
+                        f->idKnown = true;
+                    }
+                    return f->id == id;
+                });
             });
             break;
     }
@@ -135,8 +143,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     f->mode = mode;
     f->handle = opened.handle;
     // Every open file is known by its identity, so that a second opening for writing finds it
-    // whatever mode it is open in.
-    f->id = host_.identity(opened.handle);
+    // whatever mode it is open in; the identity is taken when that check first needs it.
     if (mode == FileMode::Output) {
         f->block.reserve(kBlockSize);
         f->discardPending = !opened.created;
@@ -272,6 +279,12 @@ ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
 void FileTable::writeLine(int number, std::string_view text, Where where) {
     OpenFile& f = file(number, where);
     if (f.mode != FileMode::Output) raiseError(54, where);
+    // The usual case: the line and its end fit into what is left of the block.
+    if (text.size() + 2 <= kBlockSize - f.block.size()) {
+        f.block.append(text);
+        f.block.append("\r\n");
+        return;
+    }
     auto put = [&](std::string_view bytes) {
         while (!bytes.empty()) {
             if (f.block.size() == kBlockSize) {

@@ -13,7 +13,8 @@ namespace quenlo {
 namespace {
 HostFailure lastFailure() { return failureFromErrno(errno); }
 
-// Opens `path` and refuses a directory, which POSIX lets a program open for reading.
+// Opens `path` and refuses a directory, which POSIX lets a program open for reading. An
+// open for writing fails on a directory by itself (EISDIR), so only a read needs the look.
 OpenResult openFile(const std::string& path, int flags, mode_t mode = 0) {
     OpenResult result;
     int fd;
@@ -25,7 +26,7 @@ OpenResult openFile(const std::string& path, int flags, mode_t mode = 0) {
         return result;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         result.failure = HostFailure::IsDirectory;
         return result;

@@ -7,6 +7,15 @@ namespace quenlo {
 namespace {
 constexpr int kLastScrollingRow = 24;
 
+// The codes writeBytes acts on instead of showing: 7, 9 to 13 and 28 to 31.
+constexpr std::uint32_t kActingCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) |
+                                       (1u << 12) | (1u << 13) | (1u << 28) | (1u << 29) |
+                                       (1u << 30) | (1u << 31);
+
+bool isActing(std::uint8_t ch) {
+    return ch < 32 && ((kActingCodes >> ch) & 1u) != 0;
+}
+
 std::uint8_t attributeOf(int foreground, int background) {
     int attr = (foreground % 16) + 16 * (background % 8);
     if (foreground >= 16) attr += 128;
@@ -75,8 +84,25 @@ void TextConsole::putCharacter(std::uint8_t ch) {
 }
 
 void TextConsole::writeBytes(std::string_view text) {
-    for (char byte : text) {
-        const auto ch = static_cast<std::uint8_t>(byte);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<std::uint8_t>(text[i]);
+        if (!isActing(ch)) {
+            // A run of shown characters goes into the cells of the row in one pass, as
+            // putCharacter would place them one by one.
+            if (column_ > kScreenColumns) endLine();
+            const std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+            const std::size_t end = std::min(text.size(), i + room);
+            const std::uint8_t attribute = attribute_;
+            Cell* cell = &cells_[index(row_, column_)];
+            std::size_t stop = i;
+            do {
+                *cell++ = Cell{static_cast<std::uint8_t>(text[stop]), attribute};
+                ++stop;
+            } while (stop < end && !isActing(static_cast<std::uint8_t>(text[stop])));
+            column_ += static_cast<int>(stop - i);
+            i = stop - 1;
+            continue;
+        }
         switch (ch) {
             case 7:
                 beep();
@@ -128,8 +154,7 @@ void TextConsole::writeBytes(std::string_view text) {
                 if (row_ <= 23) ++row_;
                 break;
             default:
-                putCharacter(ch);
-                break;
+                break;  // not reached: shown characters are placed above
         }
     }
 }
