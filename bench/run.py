@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Times quenlo against the floor of its work: creating, writing and closing one small file
+per DIR.LST record.
+
+    python3 bench/run.py                      # builds build/bench, then 10,000 and 100,000
+    python3 bench/run.py --records 10000,100000,1000000 --repeats 5
+
+For each number of records it makes one input (bench/generate.py) and then, in turns on that
+same input, runs
+  (a) quenlo with standard output not a terminal (/dev/null),
+  (b) quenlo drawing live into a pseudo-terminal of 80 x 25, whose output is read and thrown
+      away as fast as it comes,
+  (c) the floor program (bench/floor.cpp), which writes the same bytes to the same names
+      with plain open, write and close,
+each in a fresh, empty run directory on the same file system, best wall time of the
+repeats. It checks that (a), (b) and (c) wrote identical files, prints the times, the ratios
+a/c and b/c, the time per record, the peak resident memory of each run (wait4's ru_maxrss)
+and, when strace is installed, the system calls per record of one run of (a), (b) and (c).
+With --check the exit status is 1 when a target below is missed.
+
+Targets: a/c <= 1.10 and b/c <= 1.25 at 100,000 records; time per record of (a) at 100,000
+within 1.3 times that at 10,000; peak memory of (a) and (b) under 8 MiB and the same at
+10,000 and 100,000 records (within 128 KiB, the run-to-run jitter of the kernel's count).
+"""
+import argparse
+import fcntl
+import hashlib
+import os
+import pty
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import generate  # noqa: E402
+
+MIB = 1024 * 1024
+# Peak memory counts as the same at two sizes when it differs by no more than this: the
+# kernel's count moves by a few pages from run to run (address layout, allocator arenas).
+RSS_JITTER = 128 * 1024
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, "-G", "Ninja",
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQUENLO_TESTS=OFF",
+                    "-DQUENLO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "quenlo", "quenlo_floor",
+                    "quenlo_measure"], check=True, stdout=subprocess.DEVNULL)
+    return [os.path.join(build_dir, "quenlo"),
+            os.path.join(build_dir, "bench", "quenlo_floor"),
+            os.path.join(build_dir, "bench", "quenlo_measure")]
+
+
+def spawn(argv, cwd, stdout_fd):
+    """Starts argv in cwd with standard input from /dev/null and standard output on
+    stdout_fd; returns the process id."""
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+            os.dup2(stdout_fd, 1)
+            os.execv(argv[0], argv)
+        finally:
+            os._exit(127)
+    return pid
+
+
+def run(argv, cwd, terminal):
+    """Runs argv in cwd, standard output on /dev/null or, with `terminal`, on an 80 x 25
+    pseudo-terminal whose output is read and discarded; returns the exit status."""
+    if not terminal:
+        null = os.open(os.devnull, os.O_WRONLY)
+        pid = spawn(argv, cwd, null)
+        os.close(null)
+        return os.waitpid(pid, 0)[1]
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def drain():
+        while True:
+            try:
+                if not os.read(master, 65536):
+                    return
+            except OSError:  # EIO once the last writer is gone
+                return
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    pid = spawn(argv, cwd, slave)
+    os.close(slave)
+    status = os.waitpid(pid, 0)[1]
+    reader.join()
+    os.close(master)
+    return status
+
+
+def timed(measure, argv, cwd, terminal):
+    """Runs argv once under the measuring helper; returns (seconds, peak RSS in bytes)."""
+    report = os.path.join(os.path.dirname(cwd), "measure.txt")
+    status = run([measure, report] + argv, cwd, terminal)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise SystemExit("%s ended with status %d" % (argv[0], status))
+    with open(report) as f:
+        seconds, kib, _ = f.read().split()
+    return float(seconds), int(kib) * 1024
+
+
+def digest(directory, records):
+    """One hash over the names and contents of every data file of a run."""
+    names = sorted(os.listdir(directory))
+    expected = sorted("%d.dat" % n for n in range(1, records + 1))
+    if names != expected:
+        raise SystemExit("%s: %d files, expected %d.dat to %d.dat"
+                         % (directory, len(names), 1, records))
+    h = hashlib.sha256()
+    for name in names:
+        with open(os.path.join(directory, name), "rb") as f:
+            h.update(name.encode() + b"\0" + f.read() + b"\0")
+    return h.hexdigest()
+
+
+def fresh(path):
+    if os.path.exists(path):
+        shutil.rmtree(path)
+    os.makedirs(path)
+    return path
+
+
+SYSCALL_LINE = re.compile(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:(\d+)\s+)?(\w+)\s*$")
+
+
+def syscalls(argv, cwd, terminal, records):
+    """Per-record counts of each system call of one run under strace -f -c."""
+    summary = os.path.join(os.path.dirname(cwd), "strace-%s.txt" % os.path.basename(cwd))
+    status = run([shutil.which("strace"), "-f", "-c", "-o", summary] + argv, cwd, terminal)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise SystemExit("strace of %s ended with status %d" % (argv[0], status))
+    counts = {}
+    with open(summary) as f:
+        for line in f:
+            m = SYSCALL_LINE.match(line)
+            if m and m.group(3) != "total":
+                counts[m.group(3)] = int(m.group(1))
+    return {name: count / records for name, count in counts.items()}
+
+
+def mib(value):
+    return "%.2f" % (value / MIB)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--records", default="10000,100000",
+                        help="comma-separated numbers of records (default 10000,100000)")
+    parser.add_argument("--repeats", type=int, default=3, help="runs of each kind (best counts)")
+    parser.add_argument("--quenlo", help="quenlo binary (default: build build/bench)")
+    parser.add_argument("--floor", help="floor binary (default: build build/bench)")
+    parser.add_argument("--measure", help="measuring helper (default: build build/bench)")
+    parser.add_argument("--build-dir", default=os.path.join(SOURCE, "build", "bench"))
+    parser.add_argument("--work", help="work directory (default: a fresh one under the build "
+                        "directory, removed afterwards)")
+    parser.add_argument("--no-strace", action="store_true", help="skip the system call count")
+    parser.add_argument("--check", action="store_true", help="exit 1 when a target is missed")
+    args = parser.parse_args()
+
+    if args.quenlo and args.floor and args.measure:
+        quenlo, floor, measure = (os.path.abspath(p) for p in (args.quenlo, args.floor,
+                                                               args.measure))
+    else:
+        quenlo, floor, measure = build(args.build_dir)
+    sizes = [int(n) for n in args.records.split(",")]
+    os.makedirs(args.build_dir, exist_ok=True)
+    work = args.work or tempfile.mkdtemp(prefix="quenlo-bench-", dir=args.build_dir)
+    work = os.path.abspath(work)
+    os.makedirs(work, exist_ok=True)
+
+    kinds = [("a", "quenlo, not a terminal", quenlo, False),
+             ("b", "quenlo, live in a pty", quenlo, True),
+             ("c", "floor", floor, False)]
+    results = {}
+    try:
+        for records in sizes:
+            input_dir = os.path.join(work, "IN%d" % records)
+            generate.generate(input_dir, records)
+            config = "../../IN%d/BENCH.CFG" % records
+            best = {}
+            rss = {}
+            digests = {}
+            for repeat in range(args.repeats):
+                for key, _, binary, terminal in kinds:
+                    run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
+                    os.sync()
+                    seconds, peak = timed(measure, [binary, config], run_dir, terminal)
+                    best[key] = min(best.get(key, seconds), seconds)
+                    rss[key] = max(rss.get(key, 0), peak)
+                    if repeat == 0:
+                        digests[key] = digest(run_dir, records)
+            if len(set(digests.values())) != 1:
+                raise SystemExit("at %d records the runs wrote different files: %s"
+                                 % (records, digests))
+            calls = {}
+            if not args.no_strace and shutil.which("strace"):
+                for key, _, binary, terminal in kinds:
+                    run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
+                    calls[key] = syscalls([binary, config], run_dir, terminal, records)
+            results[records] = (best, rss, calls)
+            shutil.rmtree(os.path.join(work, "RUNS"))
+            shutil.rmtree(input_dir)
+    finally:
+        if not args.work:
+            shutil.rmtree(work, ignore_errors=True)
+
+    print("quenlo benchmark: %s, best of %d, work files on %s" % (quenlo, args.repeats, work))
+    print()
+    header = ("records", "a s", "b s", "c s", "a/c", "b/c", "a us/rec", "b us/rec",
+              "c us/rec", "a MiB", "b MiB", "c MiB")
+    print("%9s %8s %8s %8s %6s %6s %9s %9s %9s %6s %6s %6s" % header)
+    for records, (best, rss, _) in results.items():
+        print("%9d %8.3f %8.3f %8.3f %6.3f %6.3f %9.2f %9.2f %9.2f %6s %6s %6s" % (
+            records, best["a"], best["b"], best["c"], best["a"] / best["c"],
+            best["b"] / best["c"], 1e6 * best["a"] / records, 1e6 * best["b"] / records,
+            1e6 * best["c"] / records, mib(rss["a"]), mib(rss["b"]), mib(rss["c"])))
+
+    for records, (_, _, calls) in results.items():
+        if not calls:
+            continue
+        print()
+        print("system calls per record at %d records (strace -f -c, one run each)" % records)
+        names = sorted(set().union(*calls.values()),
+                       key=lambda name: -max(c.get(name, 0) for c in calls.values()))
+        print("%-16s %9s %9s %9s" % ("call", "a", "b", "c"))
+        for name in names:
+            print("%-16s %9.4f %9.4f %9.4f" % ((name,) + tuple(calls[k].get(name, 0.0)
+                                                             for k in "abc")))
+        print("%-16s %9.4f %9.4f %9.4f" % (("total",) + tuple(sum(calls[k].values())
+                                                            for k in "abc")))
+
+    missed = []
+    print()
+    if 100000 in results:
+        best, rss, _ = results[100000]
+        ac, bc = best["a"] / best["c"], best["b"] / best["c"]
+        missed += [] if ac <= 1.10 else ["a/c %.3f > 1.10 at 100,000" % ac]
+        missed += [] if bc <= 1.25 else ["b/c %.3f > 1.25 at 100,000" % bc]
+        if 10000 in results:
+            small = results[10000]
+            growth = (best["a"] / 100000) / (small[0]["a"] / 10000)
+            print("time per record of (a), 100,000 against 10,000: %.3f" % growth)
+            if growth > 1.3:
+                missed.append("time per record grows %.3f times" % growth)
+            for key in "ab":
+                if abs(rss[key] - small[1][key]) > RSS_JITTER:
+                    missed.append("peak memory of (%s) differs: %s MiB at 10,000, %s MiB at "
+                                  "100,000" % (key, mib(small[1][key]), mib(rss[key])))
+    for records, (_, rss, _) in results.items():
+        for key in "ab":
+            if rss[key] >= 8 * MIB:
+                missed.append("peak memory of (%s) %s MiB at %d" % (key, mib(rss[key]), records))
+    checked = "" if 100000 in results and 10000 in results else \
+        " (memory only: the others need 10,000 and 100,000 records in the run)"
+    print("targets%s: %s" % (checked, "all met" if not missed else
+                              "MISSED: " + "; ".join(missed)))
+    if missed and args.check:
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
