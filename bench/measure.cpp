@@ -11,13 +11,12 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
-extern char** environ;
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -55,9 +55,9 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
         case F::AlreadyOpen:
             return 55;
         case F::NoHandle:
-            return operation == Op::OpenInput    ? 53
-                   : operation == Op::OpenRandom ? 75
-                                                 : 67;
+            if (operation == Op::OpenInput) return 53;
+            if (operation == Op::OpenRandom) return 75;
+            return 67;
         case F::DirectoryFull:
             return 67;
         case F::DiskFull:

@@ -75,7 +75,7 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
         failure = failureFromErrno(error);
         return {};
     }
-    const std::string folded = foldCase(name);
+    std::string folded = foldCase(name);
     Listing& entries = listing(directory);
     if (auto found = entries.byFolded.find(folded); found != entries.byFolded.end()) {
         if (statEntry(join(directory, found->second), isDir) == 0) return found->second;
@@ -134,7 +134,11 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     std::string entry = findEntry(result.directory, last, isDir, result.failure);
     if (result.failure != HostFailure::None) return result;
     result.exists = !entry.empty();
-    result.name = result.exists ? std::move(entry) : last;
+    if (result.exists) {
+        result.name = std::move(entry);
+    } else {
+        result.name = last;
+    }
     return result;
 }
 

@@ -90,7 +90,8 @@ void TextConsole::writeBytes(std::string_view text) {
             // A run of shown characters goes into the cells of the row in one pass, as
             // putCharacter would place them one by one.
             if (column_ > kScreenColumns) endLine();
-            const std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+            const auto room =
+                static_cast<std::size_t>(kScreenColumns + 1) - static_cast<std::size_t>(column_);
             const std::size_t end = std::min(text.size(), i + room);
             const std::uint8_t attribute = attribute_;
             Cell* cell = &cells_[index(row_, column_)];

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the repository's .clang-tidy over the program, the benchmark and the
+# fuzz targets. Any warning is an error: the exit status is non-zero when one is found.
+#
+#     tools/tidy.sh [FILE...]     # default: every .cpp under src/, bench/ and fuzz/
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/tidy"
+
+# A clang compilation database (GCC-only warning options would confuse clang-tidy), with the
+# benchmark in it; the fuzz sources get the same flags as the program's own.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+    -DQUENLO_TESTS=OFF -DQUENLO_BENCH=ON >/dev/null
+
+if [ "$#" -gt 0 ]; then
+    files=("$@")
+else
+    mapfile -t files < <(cd "$root" && find src bench fuzz -name '*.cpp' | sort)
+fi
+
+cd "$root"
+status=0
+for file in "${files[@]}"; do
+    case "$file" in
+        fuzz/*) extra=(--extra-arg=-I"$root/src" --extra-arg=-I"$root/fuzz") ;;
+        *) extra=() ;;
+    esac
+    clang-tidy -p "$build" --quiet "${extra[@]}" "$file" || status=1
+done
+if [ "$status" -eq 0 ]; then echo "clang-tidy: clean (${#files[@]} files)"; fi
+exit "$status"
