@@ -1,0 +1,68 @@
+// The configuration line reader over arbitrary bytes: the lines of a file read one after the
+// other until the reader reports the end, then the seven lines of a configuration.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "checks.h"
+#include "conversion/configuration.h"
+#include "errors/file_ops.h"
+#include "errors/text_ops.h"
+#include "memory_host.h"
+
+namespace {
+
+// What a line read by the line rules can hold: never byte 0 or the end mark 26, never more
+// than the longest text, and a carriage return only right after a line feed.
+void checkLine(const std::string& line) {
+    FUZZ_CHECK(line.size() <= quenlo::kMaxTextLength);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        FUZZ_CHECK(line[i] != '\0' && line[i] != 26);
+        if (line[i] == '\r') FUZZ_CHECK(i > 0 && line[i - 1] == '\n');
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quenlo;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    {
+        fuzz::MemoryHost host;
+        host.files["LINES.TXT"] = bytes;
+        FileTable files(host);
+        files.open(1, "LINES.TXT", FileMode::Input);
+        // Every line that does not raise takes at least one byte, so the lines end.
+        std::size_t lines = 0;
+        try {
+            for (;;) {
+                const bool atEnd = files.atEnd(1);
+                const std::string line = files.readLine(1);
+                FUZZ_CHECK(!atEnd);
+                checkLine(line);
+                FUZZ_CHECK(++lines <= size);
+            }
+        } catch (const QuenloError& failure) {
+            // 62 at the end of the input, 5 for a line past the longest text.
+            FUZZ_CHECK(failure.code() == 62 || failure.code() == 5);
+        }
+        files.closeAll();
+        FUZZ_CHECK(host.openHandles() == 0);
+    }
+
+    {
+        fuzz::MemoryHost host;
+        host.files["Q.CFG"] = bytes;
+        FileTable files(host);
+        try {
+            const Configuration configuration = readConfiguration(files, "Q.CFG");
+            for (const std::string& line : configuration.lines) checkLine(line);
+        } catch (const QuenloError& failure) {
+            FUZZ_CHECK(failure.code() == 62 || failure.code() == 5);
+        }
+        files.closeAll();
+        FUZZ_CHECK(host.openHandles() == 0);
+    }
+    return 0;
+}

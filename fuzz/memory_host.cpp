@@ -1,0 +1,103 @@
+#include "memory_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quenlo::fuzz {
+
+std::string MemoryHost::key(const HostPath& path) {
+    std::string name = path.absolute ? "/" : "";
+    for (std::size_t i = 0; i < path.components.size(); ++i) {
+        if (i > 0) name += '/';
+        name += path.components[i];
+    }
+    return name;
+}
+
+MemoryHost::Handle* MemoryHost::find(FileHandle handle) {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
+    Handle& h = handles_[static_cast<std::size_t>(handle)];
+    return h.open ? &h : nullptr;
+}
+
+FileId MemoryHost::idOf(const std::string& name) {
+    return FileId{1, inodes_.emplace(name, inodes_.size() + 1).first->second};
+}
+
+FileHandle MemoryHost::add(const std::string& name) {
+    handles_.push_back(Handle{name, 0, true});
+    return static_cast<FileHandle>(handles_.size() - 1);
+}
+
+OpenResult MemoryHost::openForReading(const HostPath& path) {
+    const std::string name = key(path);
+    if (files.find(name) == files.end()) return {HostFailure::FileNotFound};
+    return {HostFailure::None, add(name), false};
+}
+
+OpenResult MemoryHost::openForWriting(const HostPath& path,
+                                      const std::function<bool(const FileId&)>& isOpenAlready) {
+    const std::string name = key(path);
+    if (files.find(name) == files.end()) {
+        files.emplace(name, std::string());
+        return {HostFailure::None, add(name), true};
+    }
+    if (isOpenAlready(idOf(name))) return {HostFailure::AlreadyOpen};
+    return {HostFailure::None, add(name), false};
+}
+
+IoResult MemoryHost::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+    Handle* h = find(handle);
+    if (h == nullptr || offset < 0) return {HostFailure::DeviceFailure};
+    const std::string& content = files[h->name];
+    const auto start = static_cast<std::size_t>(offset);
+    if (start >= content.size()) return {HostFailure::None, 0};
+    const std::size_t count = std::min(buffer.size(), content.size() - start);
+    std::memcpy(buffer.data(), content.data() + start, count);
+    return {HostFailure::None, count};
+}
+
+IoResult MemoryHost::read(FileHandle handle, std::span<char> buffer) {
+    Handle* h = find(handle);
+    if (h == nullptr) return {HostFailure::DeviceFailure};
+    const IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
+    h->position += got.count;
+    return got;
+}
+
+IoResult MemoryHost::write(FileHandle handle, std::span<const char> bytes) {
+    Handle* h = find(handle);
+    if (h == nullptr) return {HostFailure::DeviceFailure};
+    std::string& content = files[h->name];
+    if (content.size() < h->position + bytes.size()) content.resize(h->position + bytes.size());
+    std::memcpy(content.data() + h->position, bytes.data(), bytes.size());
+    h->position += bytes.size();
+    return {HostFailure::None, bytes.size()};
+}
+
+HostFailure MemoryHost::truncate(FileHandle handle) {
+    Handle* h = find(handle);
+    if (h == nullptr) return HostFailure::DeviceFailure;
+    files[h->name].clear();
+    return HostFailure::None;
+}
+
+HostFailure MemoryHost::close(FileHandle handle) {
+    Handle* h = find(handle);
+    if (h == nullptr) return HostFailure::DeviceFailure;
+    h->open = false;
+    return HostFailure::None;
+}
+
+FileId MemoryHost::identity(FileHandle handle) {
+    Handle* h = find(handle);
+    if (h == nullptr) return {};
+    return idOf(h->name);
+}
+
+std::size_t MemoryHost::openHandles() const {
+    return static_cast<std::size_t>(
+        std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
+}
+
+}  // namespace quenlo::fuzz

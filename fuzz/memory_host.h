@@ -1,0 +1,64 @@
+// A host whose files live in memory and whose standard output is a string: a fuzz target can
+// run file operations and whole conversions on arbitrary bytes without touching a disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace quenlo::fuzz {
+
+class MemoryHost : public Host {
+  public:
+    // Files by name: the components joined with '/', with a leading '/' when absolute.
+    std::map<std::string, std::string> files;
+    bool terminal = false;
+    bool color = true;
+    TerminalSize size{};
+    std::string output;  // everything written to standard output
+    std::string interruptRestore;
+
+    static std::string key(const HostPath& path);
+
+    OpenResult openForReading(const HostPath& path) override;
+    OpenResult openForWriting(const HostPath& path,
+                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
+    IoResult read(FileHandle handle, std::span<char> buffer) override;
+    IoResult write(FileHandle handle, std::span<const char> bytes) override;
+    HostFailure truncate(FileHandle handle) override;
+    HostFailure close(FileHandle handle) override;
+    FileId identity(FileHandle handle) override;
+
+    bool stdoutIsTerminal() override { return terminal; }
+    bool stdinIsTerminal() override { return false; }
+    void writeStdout(std::string_view bytes) override { output.append(bytes); }
+    TerminalSize terminalSize() override { return size; }
+    void waitForKey() override {}
+    void setInterruptRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    // Moves on by 20 ms at every look, so that a live run sends frames now and then.
+    std::uint64_t monotonicMillis() override { return clock_ += 20; }
+    bool colorWanted() override { return color; }
+
+    // Handles still open: a run must have closed them all when it ends.
+    std::size_t openHandles() const;
+
+  private:
+    struct Handle {
+        std::string name;
+        std::size_t position = 0;
+        bool open = false;
+    };
+    Handle* find(FileHandle handle);
+    FileId idOf(const std::string& name);
+    FileHandle add(const std::string& name);
+
+    std::vector<Handle> handles_;
+    std::map<std::string, std::uint64_t> inodes_;  // a fixed number for each name seen
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace quenlo::fuzz

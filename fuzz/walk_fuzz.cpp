@@ -1,0 +1,119 @@
+// A whole conversion over arbitrary bytes, in memory: a DIR.LST of any content and length,
+// configuration lines 2 to 7 of any content (or, now and then, a configuration that is
+// arbitrary from its first line on), drawn live on a terminal of some size or dumped at the
+// end. The run must end, close every file, and send nothing to standard output but safe
+// terminal text: no byte of the input may reach the terminal raw.
+//
+// With option bit 0x40 the list's bytes are instead repeated into a file a little longer
+// than the reader's 64 KiB read-ahead window, and the reader alone walks it: every field it
+// returns must be the record's bytes at that place (0 past the end), blanks trimmed. Fields
+// then straddle the window's edge, which the short inputs of a fuzzer never reach.
+//
+// Input: one byte of options, one byte n, n bytes of configuration, then DIR.LST.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/driver.h"
+#include "checks.h"
+#include "conversion/dir_list_reader.h"
+#include "errors/text_ops.h"
+#include "memory_host.h"
+
+namespace {
+
+// The field the reader should return: `width` bytes from `offset`, 0 past the end, with the
+// blanks at both ends removed.
+std::string expectedField(std::string_view content, std::size_t offset, std::size_t width) {
+    std::string field(width, '\0');
+    if (offset < content.size()) content.substr(offset, width).copy(field.data(), width);
+    return std::string(quenlo::trimBlanks(field));
+}
+
+void walkLongList(std::string_view list) {
+    using namespace quenlo;
+    std::string content;
+    if (!list.empty()) {
+        const std::size_t length = 65400 + static_cast<std::uint8_t>(list.front()) * 3;
+        while (content.size() < length) content.append(list);
+        content.resize(length);
+    }
+    fuzz::MemoryHost host;
+    host.files["DIR.LST"] = content;
+    FileTable files(host);
+    DirListReader reader(files, 1);
+    reader.open("DIR.LST");
+    TextConsole console;
+    std::size_t records = 0;
+    try {
+        for (std::size_t at = 0; !reader.atEnd(); at += kRecordSize) {
+            const std::string directory = reader.readDirectoryPath();
+            FUZZ_CHECK(directory == expectedField(content, at, 30));
+            if (applyEndOfListRule(directory, console) == ListRule::EndOfList) break;
+            FUZZ_CHECK(reader.readDiskPath() == expectedField(content, at + 30, 30));
+            FUZZ_CHECK(reader.readDescription() == expectedField(content, at + 60, 35));
+            FUZZ_CHECK(++records <= content.size() / kRecordSize + 1);
+        }
+    } catch (const QuenloError& failure) {
+        FUZZ_CHECK(failure.code() == 5);  // an all-blank directory path
+    }
+    files.closeAll();
+    FUZZ_CHECK(host.openHandles() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quenlo;
+    if (size < 2) return 0;
+    const std::uint8_t options = data[0];
+    const std::size_t configLength = std::min<std::size_t>(data[1], size - 2);
+    const std::string_view configPart(reinterpret_cast<const char*>(data) + 2, configLength);
+    const std::string_view list(reinterpret_cast<const char*>(data) + 2 + configLength,
+                                size - 2 - configLength);
+    if ((options & 0x40) != 0) {
+        walkLongList(list);
+        return 0;
+    }
+
+    fuzz::MemoryHost host;
+    host.terminal = (options & 1) != 0;
+    host.color = (options & 2) != 0;
+    // Mostly a full screen; sometimes a smaller or an odd one.
+    if ((options & 4) != 0)
+        host.size = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};
+    const bool wholeConfiguration = (options & 0x80) != 0 && (options & 4) == 0;
+    host.files["Q.CFG"] =
+        wholeConfiguration ? std::string(configPart) : "DIR.LST\r\n" + std::string(configPart);
+    host.files["DIR.LST"] = std::string(list);
+
+    const int status = runQuenlo(" q.cfg", host);
+
+    FUZZ_CHECK(status >= 0 && status <= 255);
+    FUZZ_CHECK(host.openHandles() == 0);
+    FUZZ_CHECK(host.files.at("DIR.LST") == list);
+    FUZZ_CHECK(fuzz::isSafeTerminalText(host.output));
+    const std::string_view out = host.output;
+    if (!host.terminal) {
+        // The dump is the last 25 lines; before it only bells and fallback reports, which
+        // end with a line break.
+        FUZZ_CHECK(out.find('\x1b') == std::string_view::npos);
+        std::size_t tail = 0;
+        int breaks = 0;
+        for (std::size_t i = out.size(); i > 0; --i) {
+            if (out[i - 1] == '\n' && ++breaks == 26) {
+                tail = i;
+                break;
+            }
+        }
+        std::string_view dump = out.substr(tail);
+        while (!dump.empty() && dump.front() == '\a') dump.remove_prefix(1);
+        FUZZ_CHECK(fuzz::isScreenDump(dump));
+    } else {
+        // The terminal is handed back at the end: auto-wrap and the cursor on again.
+        FUZZ_CHECK(out.ends_with("\x1b[?7h\x1b[?25h"));
+        FUZZ_CHECK(host.interruptRestore.empty());
+    }
+    return 0;
+}
