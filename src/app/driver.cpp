@@ -87,7 +87,9 @@ int driverSequence(Run& run, std::string_view commandLine) {
     return kExitNormal;
 }
 
-int exitStatusOf(ErrorCode code) { return code >= 1 && code <= 255 ? code : 255; }
+int exitStatusOf(ErrorCode code) {
+    return code >= 1 && code <= 255 ? code : 255;
+}
 
 // After a fallback report on the console, the user reads it before the program ends.
 void pauseAfterReport(Run& run) {

@@ -11,7 +11,9 @@ void DirListReader::open(std::string_view path) {
     p3_ = 61;
 }
 
-bool DirListReader::atEnd() { return files_.atEnd(number_); }
+bool DirListReader::atEnd() {
+    return files_.atEnd(number_);
+}
 
 std::string DirListReader::readField(std::int64_t position, int width) {
     field_.assign(static_cast<std::size_t>(width), ' ');

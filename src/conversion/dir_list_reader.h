@@ -20,7 +20,7 @@ struct DirListRecord {
 inline constexpr int kRecordSize = 96;
 
 class DirListReader {
-public:
+  public:
     DirListReader(FileTable& files, int fileNumber) : files_(files), number_(fileNumber) {}
 
     // Opens the list for reading; positions go to the first record.
@@ -31,7 +31,7 @@ public:
     std::string readDiskPath();
     std::string readDescription();
 
-private:
+  private:
     std::string readField(std::int64_t position, int width);
 
     FileTable& files_;

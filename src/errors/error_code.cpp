@@ -6,7 +6,9 @@
 
 namespace quenlo {
 
-void raiseError(ErrorCode code, Where where) { throw QuenloError(code, where); }
+void raiseError(ErrorCode code, Where where) {
+    throw QuenloError(code, where);
+}
 
 std::string_view messageText(int code) {
     static constexpr std::pair<int, std::string_view> kTexts[] = {
@@ -69,7 +71,9 @@ std::string_view baseName(const Where& where) {
 }
 }  // namespace
 
-bool isMainModule(const Where& where) { return baseName(where) != "framed_box.cpp"; }
+bool isMainModule(const Where& where) {
+    return baseName(where) != "framed_box.cpp";
+}
 
 std::string moduleName(const Where& where) {
     return isMainModule(where) ? "QUENLO  " : "FRAMEBOX";

@@ -15,7 +15,7 @@ using ErrorCode = std::int16_t;
 // take a `Where` defaulted to `Where::current()`, which the compiler fills in at the call
 // site, so a failure names the line that called the failing operation.
 class Where {
-public:
+  public:
     static constexpr Where current(const char* file = __builtin_FILE(),
                                    unsigned line = __builtin_LINE()) {
         return Where(file, line);
@@ -24,7 +24,7 @@ public:
     constexpr const char* file_name() const { return file_; }
     constexpr unsigned line() const { return line_; }
 
-private:
+  private:
     constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
     const char* file_ = "";
     unsigned line_ = 0;
@@ -32,13 +32,13 @@ private:
 
 // The one exception type of the program: a raised code and the place that raised it.
 class QuenloError : public std::exception {
-public:
+  public:
     QuenloError(ErrorCode code, Where where) : code_(code), where_(where) {}
     ErrorCode code() const { return code_; }
     const Where& where() const { return where_; }
     const char* what() const noexcept override { return "quenlo error"; }
 
-private:
+  private:
     ErrorCode code_;
     Where where_;
 };

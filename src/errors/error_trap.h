@@ -10,7 +10,7 @@
 namespace quenlo {
 
 class ErrorTrap {
-public:
+  public:
     void arm() { armed_ = true; }
     // Records a raised failure. True when the trap takes it (armed, not busy, code 1 to
     // 255): the trap is busy from then on and its target, the error reporter, runs next.
@@ -31,7 +31,7 @@ public:
     }
     bool ending() const { return ending_; }
 
-private:
+  private:
     bool armed_ = false;
     bool busy_ = false;
     bool ending_ = false;

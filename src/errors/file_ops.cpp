@@ -106,7 +106,9 @@ FileTable::OpenFile& FileTable::file(int number, Where where) {
     return *files_[number];
 }
 
-void FileTable::release(int number) { files_[number].reset(); }
+void FileTable::release(int number) {
+    files_[number].reset();
+}
 
 void FileTable::open(int number, std::string_view name, FileMode mode, Where where) {
     const HostPath path = intakeName(name, where);
@@ -138,7 +140,8 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
             });
             break;
     }
-    if (opened.failure != HostFailure::None) raiseError(failureCode(operation, opened.failure), where);
+    if (opened.failure != HostFailure::None)
+        raiseError(failureCode(operation, opened.failure), where);
     auto f = std::make_unique<OpenFile>();
     f->mode = mode;
     f->handle = opened.handle;
@@ -225,9 +228,8 @@ void FileTable::readBlock(int number, std::int64_t position, std::string& text, 
         f.window.resize(got.count);
         f.windowStart = offset;
     }
-    const std::int64_t available =
-        std::clamp<std::int64_t>(f.windowStart + static_cast<std::int64_t>(f.window.size()) -
-                                     offset, 0, length);
+    const std::int64_t available = std::clamp<std::int64_t>(
+        f.windowStart + static_cast<std::int64_t>(f.window.size()) - offset, 0, length);
     if (available > 0) {
         std::memcpy(text.data(), f.window.data() + (offset - f.windowStart),
                     static_cast<std::size_t>(available));
@@ -288,7 +290,8 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
     auto put = [&](std::string_view bytes) {
         while (!bytes.empty()) {
             if (f.block.size() == kBlockSize) {
-                if (const ErrorCode code = storeBlock(number, f); code != 0) raiseError(code, where);
+                if (const ErrorCode code = storeBlock(number, f); code != 0)
+                    raiseError(code, where);
             }
             const std::size_t room = std::min(kBlockSize - f.block.size(), bytes.size());
             f.block.append(bytes.substr(0, room));

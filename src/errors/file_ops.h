@@ -28,7 +28,7 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure);
 inline constexpr std::size_t kBlockSize = 512;
 
 class FileTable {
-public:
+  public:
     explicit FileTable(Host& host);
     ~FileTable();  // releases handles still open without storing: endRun closes files first
     FileTable(const FileTable&) = delete;
@@ -50,7 +50,7 @@ public:
     void closeAll(Where where = Where::current());
     bool anyOpen() const;
 
-private:
+  private:
     struct OpenFile;
     OpenFile& file(int number, Where where);
     int fillInput(OpenFile& f, Where where);  // the next byte of an input file, or -1

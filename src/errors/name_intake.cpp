@@ -8,15 +8,28 @@ namespace {
 bool isForbidden(unsigned char c) {
     if (c < 32) return true;
     switch (c) {
-        case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>':
-        case '[': case ']': case '|': case '*': case '?':
+        case '"':
+        case '+':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '[':
+        case ']':
+        case '|':
+        case '*':
+        case '?':
             return true;
         default:
             return false;
     }
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 }  // namespace
 
 HostPath intakeName(std::string_view name, Where where) {

@@ -14,19 +14,19 @@ namespace quenlo {
 // The conditions the system tells apart when the host refuses or fails an operation.
 enum class HostFailure {
     None,
-    FileNotFound,     // the file itself does not exist
-    PathNotFound,     // a directory on the path does not exist, or is not a directory
-    AccessDenied,     // refused for a reason other than a lock
-    Locked,           // locked or in use by another process
-    WriteProtected,   // read-only medium
-    NoHandle,         // no file handle left
-    DirectoryFull,    // the directory cannot take another entry
-    DiskFull,         // the medium is full
-    IsDirectory,      // a directory named where a file is needed
-    NameTooLong,      // a name or path the host rejects as too long
-    BadName,          // a name that leads nowhere: a ".." above the root
-    AlreadyOpen,      // the file is one this run already has open
-    DeviceFailure,    // an input/output error and everything else
+    FileNotFound,    // the file itself does not exist
+    PathNotFound,    // a directory on the path does not exist, or is not a directory
+    AccessDenied,    // refused for a reason other than a lock
+    Locked,          // locked or in use by another process
+    WriteProtected,  // read-only medium
+    NoHandle,        // no file handle left
+    DirectoryFull,   // the directory cannot take another entry
+    DiskFull,        // the medium is full
+    IsDirectory,     // a directory named where a file is needed
+    NameTooLong,     // a name or path the host rejects as too long
+    BadName,         // a name that leads nowhere: a ".." above the root
+    AlreadyOpen,     // the file is one this run already has open
+    DeviceFailure,   // an input/output error and everything else
 };
 
 // A name after intake: components in order; `absolute` when it starts at the root.
@@ -61,7 +61,7 @@ struct TerminalSize {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Files. Names are looked up case-insensitively, component by component.

@@ -46,7 +46,9 @@ bool isRoot(const std::string& directory) {
 }
 }  // namespace
 
-std::string ResolvedPath::full() const { return join(directory, name); }
+std::string ResolvedPath::full() const {
+    return join(directory, name);
+}
 
 NameLookup::Listing& NameLookup::listing(const std::string& directory) {
     Listing& entry = listings_[directory];

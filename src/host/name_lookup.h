@@ -20,7 +20,7 @@ struct ResolvedPath {
 };
 
 class NameLookup {
-public:
+  public:
     // Resolves every directory component; the last component may be missing. A relative
     // path is resolved from the current directory, written as ".".
     ResolvedPath resolve(const HostPath& path);
@@ -31,7 +31,7 @@ public:
     // Tells the lookup that `name` was just created in `directory`.
     void noteCreated(const std::string& directory, const std::string& name);
 
-private:
+  private:
     struct Listing {
         bool read = false;
         bool readable = false;

@@ -11,7 +11,9 @@
 namespace quenlo {
 
 namespace {
-HostFailure lastFailure() { return failureFromErrno(errno); }
+HostFailure lastFailure() {
+    return failureFromErrno(errno);
+}
 
 // Opens `path` and refuses a directory, which POSIX lets a program open for reading. An
 // open for writing fails on a directory by itself (EISDIR), so only a read needs the look.

@@ -9,7 +9,7 @@
 namespace quenlo {
 
 class PosixHost : public Host {
-public:
+  public:
     PosixHost();
     ~PosixHost() override;
     PosixHost(const PosixHost&) = delete;
@@ -36,7 +36,7 @@ public:
     std::uint64_t monotonicMillis() override;
     bool colorWanted() override;
 
-private:
+  private:
     NameLookup lookup_;
 };
 

@@ -58,7 +58,9 @@ void TextConsole::writeLine(std::string_view text) {
     endLine();
 }
 
-void TextConsole::writeInteger(int value) { write(integerDisplayForm(value)); }
+void TextConsole::writeInteger(int value) {
+    write(integerDisplayForm(value));
+}
 
 void TextConsole::beep() {
     if (bell_) bell_();
@@ -178,8 +180,8 @@ void TextConsole::blankRows(int first, int last) {
 }
 
 std::string integerDisplayForm(int value) {
-    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value)
-                                                  : static_cast<long long>(value));
+    std::string digits =
+        std::to_string(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
     return (value < 0 ? "-" : " ") + digits + " ";
 }
 

@@ -23,7 +23,7 @@ inline constexpr int kScreenColumns = 80;
 using ScreenCells = std::array<Cell, kScreenRows * kScreenColumns>;
 
 class TextConsole {
-public:
+  public:
     using BellSink = std::function<void()>;
 
     // `bell` is called for every beep (the bell character goes to standard output).
@@ -48,7 +48,7 @@ public:
     // The character bytes of one row, all 80 of them.
     std::string rowText(int row) const;
 
-private:
+  private:
     static int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
     void applyFitRule(std::size_t length);
     void putCharacter(std::uint8_t ch);

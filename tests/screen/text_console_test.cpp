@@ -179,23 +179,23 @@ TEST(TextConsole, ControlCodesMoveTheCursor) {
         CursorAt to;
     };
     const Case cases[] = {
-        {9, {3, 1}, {3, 9}},     {9, {3, 8}, {3, 9}},     {9, {3, 9}, {3, 17}},
-        {9, {3, 80}, {3, 81}},    {10, {3, 5}, {4, 1}},    {13, {3, 5}, {4, 1}},
-        {11, {7, 7}, {1, 1}},    {28, {3, 5}, {3, 6}},    {28, {3, 80}, {4, 1}},
+        {9, {3, 1}, {3, 9}},      {9, {3, 8}, {3, 9}},      {9, {3, 9}, {3, 17}},
+        {9, {3, 80}, {3, 81}},    {10, {3, 5}, {4, 1}},     {13, {3, 5}, {4, 1}},
+        {11, {7, 7}, {1, 1}},     {28, {3, 5}, {3, 6}},     {28, {3, 80}, {4, 1}},
         {28, {24, 80}, {24, 80}}, {28, {25, 80}, {25, 80}}, {29, {3, 5}, {3, 4}},
-        {29, {3, 1}, {2, 80}},   {29, {1, 1}, {1, 1}},    {29, {25, 1}, {25, 1}},
-        {30, {5, 5}, {4, 5}},    {30, {1, 5}, {1, 5}},    {30, {25, 5}, {25, 5}},
-        {31, {5, 5}, {6, 5}},    {31, {24, 5}, {24, 5}},  {31, {25, 5}, {25, 5}},
+        {29, {3, 1}, {2, 80}},    {29, {1, 1}, {1, 1}},     {29, {25, 1}, {25, 1}},
+        {30, {5, 5}, {4, 5}},     {30, {1, 5}, {1, 5}},     {30, {25, 5}, {25, 5}},
+        {31, {5, 5}, {6, 5}},     {31, {24, 5}, {24, 5}},   {31, {25, 5}, {25, 5}},
     };
     for (const Case& c : cases) {
         TextConsole console;
         console.clear();
         console.locate(c.from.row, c.from.column);
         console.write(std::string(1, c.code));
-        EXPECT_EQ(console.row(), c.to.row) << int(c.code) << " from " << c.from.row << ","
-                                           << c.from.column;
-        EXPECT_EQ(console.column(), c.to.column) << int(c.code) << " from " << c.from.row
-                                                 << "," << c.from.column;
+        EXPECT_EQ(console.row(), c.to.row)
+            << int(c.code) << " from " << c.from.row << "," << c.from.column;
+        EXPECT_EQ(console.column(), c.to.column)
+            << int(c.code) << " from " << c.from.row << "," << c.from.column;
     }
 }
 

@@ -45,7 +45,9 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool fileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 namespace {
 std::string padded(const std::string& text, std::size_t width) {
@@ -66,7 +68,9 @@ std::string configFile(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string dataFile(const std::vector<std::string>& lines) { return configFile(lines); }
+std::string dataFile(const std::vector<std::string>& lines) {
+    return configFile(lines);
+}
 
 std::vector<std::string> RunResult::rows() const {
     // The dump is the last 25 lines of the output.
