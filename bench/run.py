@@ -40,6 +40,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing written into the source tree
 import generate  # noqa: E402
 
 MIB = 1024 * 1024
@@ -129,6 +130,7 @@ def digest(directory, records):
 
 
 def fresh(path):
+    """An empty directory at path (removed first if a run left it)."""
     if os.path.exists(path):
         shutil.rmtree(path)
     os.makedirs(path)
@@ -198,12 +200,15 @@ def main():
             for repeat in range(args.repeats):
                 for key, _, binary, terminal in kinds:
                     run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
-                    os.sync()
                     seconds, peak = timed(measure, [binary, config], run_dir, terminal)
                     best[key] = min(best.get(key, seconds), seconds)
                     rss[key] = max(rss.get(key, 0), peak)
                     if repeat == 0:
                         digests[key] = digest(run_dir, records)
+                    # Removed at once, while its files are still only in the page cache: once
+                    # written back, each freed block costs a discard on some file systems and
+                    # removing 100,000 files takes ten times as long.
+                    shutil.rmtree(run_dir)
             if len(set(digests.values())) != 1:
                 raise SystemExit("at %d records the runs wrote different files: %s"
                                  % (records, digests))
@@ -212,6 +217,7 @@ def main():
                 for key, _, binary, terminal in kinds:
                     run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
                     calls[key] = syscalls([binary, config], run_dir, terminal, records)
+                    shutil.rmtree(run_dir)
             results[records] = (best, rss, calls)
             shutil.rmtree(os.path.join(work, "RUNS"))
             shutil.rmtree(input_dir)
