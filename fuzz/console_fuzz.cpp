@@ -52,8 +52,8 @@ void checkCursor(const quenlo::TextConsole& console) {
 template <typename Operation>
 void mayFail(quenlo::TextConsole& console, Operation operation) {
     // A copy indeed: the operation changes `console` through the lambda's reference.
-    const quenlo::TextConsole before =
-        console;  // NOLINT(performance-unnecessary-copy-initialization)
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+    const quenlo::TextConsole before = console;
     try {
         operation();
     } catch (const quenlo::QuenloError& failure) {

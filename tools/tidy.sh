@@ -20,13 +20,15 @@ else
 fi
 
 cd "$root"
+# One clang-tidy per file, as many at once as there are processors. The fuzz sources are not
+# in the database: clang-tidy takes a neighbour's flags, and their include directories here.
 status=0
-for file in "${files[@]}"; do
-    case "$file" in
-        fuzz/*) extra=(--extra-arg=-I"$root/src" --extra-arg=-I"$root/fuzz") ;;
-        *) extra=() ;;
-    esac
-    clang-tidy -p "$build" --quiet "${extra[@]}" "$file" || status=1
-done
-if [ "$status" -eq 0 ]; then echo "clang-tidy: clean (${#files[@]} files)"; fi
+printf '%s\n' "${files[@]}" |
+    xargs -P "$(nproc)" -I{} clang-tidy -p "$build" --quiet \
+        --extra-arg=-I"$root/src" --extra-arg=-I"$root/fuzz" {} 2>/dev/null || status=1
+if [ "$status" -eq 0 ]; then
+    echo "clang-tidy: clean (${#files[@]} files)"
+else
+    echo "clang-tidy: warnings above" >&2
+fi
 exit "$status"
