@@ -18,35 +18,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string directoryPath(int n) {
-    return "C:\\PCB\\DIR" + std::to_string(n);
-}
-std::string diskPath(int n) {
-    return "D:\\FILES\\" + std::to_string(n);
-}
-std::string description(int n) {
-    return "Area number " + std::to_string(n);
-}
-std::string dataName(int n) {
-    return std::to_string(n) + ".dat";
-}
-
-std::string listOf(int records) {
-    std::string list;
-    for (int n = 1; n <= records; ++n)
-        list += record(directoryPath(n), diskPath(n), description(n));
-    return list;
-}
-
-std::vector<std::string> configLines(const std::string& listPath,
-                                     const std::string& line2 = "two") {
-    return {listPath, line2, "three", "four", "five", "six", "seven"};
-}
-
-std::string expectedDataFile(int n, const std::string& line2 = "two") {
-    return dataFile({directoryPath(n), description(n), line2, "three", std::to_string(n) + ".htm",
-                     "file:///" + diskPath(n), "five", "six", "seven"});
-}
+using sample::dataName;
+using sample::expectedDataFile;
 
 void expectShown(const RunResult& result, ErrorCode code) {
     EXPECT_EQ(result.status, code);
@@ -83,8 +56,8 @@ TEST(BlackBoxFailures, ConfigurationAndListNamesThatFail) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::filesystem::create_directory(dir / "sub");
-        writeFile(dir / "DIR.LST", listOf(2));
-        writeFile(dir / "q.cfg", configFile(configLines(c.listPath)));
+        writeFile(dir / "DIR.LST", sample::list(2));
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listPath)));
         const RunResult result = runQuenlo(c.args, dir.path());
         expectShown(result, c.code);
         EXPECT_FALSE(fileExists(dir / "1.dat"));
@@ -95,7 +68,7 @@ TEST(BlackBoxFailures, ConfigurationAndListNamesThatFail) {
 
 TEST(BlackBoxFailures, AConfigurationOfSixLinesIs62) {
     TempDir dir;
-    writeFile(dir / "DIR.LST", listOf(1));
+    writeFile(dir / "DIR.LST", sample::list(1));
     writeFile(dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
     const RunResult result = runQuenlo({"q.cfg"}, dir.path());
     expectShown(result, 62);
@@ -117,11 +90,11 @@ TEST(BlackBoxFailures, ADataFileThatIsTheOpenListIs55AndTheListStaysAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const std::string list = listOf(3);
+        const std::string list = sample::list(3);
         writeFile(dir / c.listName, list);
         if (c.link == "hard") std::filesystem::create_hard_link(dir / c.listName, dir / "1.dat");
         if (c.link == "symbolic") std::filesystem::create_symlink(c.listName, dir / "1.dat");
-        writeFile(dir / "q.cfg", configFile(configLines(c.listName)));
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listName)));
         const RunResult result = runQuenlo({"q.cfg"}, dir.path());
         expectShown(result, 55);
         EXPECT_EQ(readFile(dir / c.listName), list);
@@ -139,10 +112,10 @@ class UnprivilegedRun : public ::testing::Test {
 };
 
 TEST_F(UnprivilegedRun, AReadOnlyListIsReadNormally) {
-    const std::string list = listOf(2);
+    const std::string list = sample::list(2);
     writeFile(dir / "DIR.LST", list);
     ::chmod((dir / "DIR.LST").c_str(), 0444);
-    writeFile(dir / "q.cfg", configFile(configLines("DIR.LST")));
+    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
     const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
@@ -152,8 +125,8 @@ TEST_F(UnprivilegedRun, AReadOnlyListIsReadNormally) {
 }
 
 TEST_F(UnprivilegedRun, AReadOnlyDataFileIs75AndTheFilesBeforeItStay) {
-    writeFile(dir / "DIR.LST", listOf(3));
-    writeFile(dir / "q.cfg", configFile(configLines("DIR.LST")));
+    writeFile(dir / "DIR.LST", sample::list(3));
+    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
     writeFile(dir / "2.dat", "old\r\n");
     ::chmod((dir / "2.dat").c_str(), 0444);
     const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
@@ -164,8 +137,8 @@ TEST_F(UnprivilegedRun, AReadOnlyDataFileIs75AndTheFilesBeforeItStay) {
 }
 
 TEST_F(UnprivilegedRun, AnUnreadableConfigurationIs75) {
-    writeFile(dir / "DIR.LST", listOf(1));
-    writeFile(dir / "q.cfg", configFile(configLines("DIR.LST")));
+    writeFile(dir / "DIR.LST", sample::list(1));
+    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
     ::chmod((dir / "q.cfg").c_str(), 0);
     const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
     expectShown(result, 75);
@@ -178,8 +151,8 @@ TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
     // failing file gets a page of its lines before the medium is full.
     const std::string line2(6000, 'L');
     const int records = 40;
-    writeFile(dir / "DIR.LST", listOf(records));
-    writeFile(dir / "q.cfg", configFile(configLines(dir / "DIR.LST", line2)));
+    writeFile(dir / "DIR.LST", sample::list(records));
+    writeFile(dir / "q.cfg", configFile(sample::configuration(dir / "DIR.LST", line2)));
     const TmpfsMount medium(dir / "medium", "size=36k,mode=0755");
     if (!medium.failure().empty()) GTEST_SKIP() << medium.failure();
     const std::string cwd = dir / "medium";
@@ -206,8 +179,8 @@ TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
 
 TEST(BlackBoxFailures, AReadOnlyMediumIs70) {
     TempDir dir;
-    writeFile(dir / "DIR.LST", listOf(2));
-    writeFile(dir / "q.cfg", configFile(configLines(dir / "DIR.LST")));
+    writeFile(dir / "DIR.LST", sample::list(2));
+    writeFile(dir / "q.cfg", configFile(sample::configuration(dir / "DIR.LST")));
     const TmpfsMount medium(dir / "medium", "size=64k", /*readOnly=*/true);
     if (!medium.failure().empty()) GTEST_SKIP() << medium.failure();
     const RunResult result = runQuenlo({dir / "q.cfg"}, dir / "medium");

@@ -35,10 +35,7 @@ constexpr auto kWaitLimit = 20s;
 
 // ---- Running tmux -----------------------------------------------------------------------
 
-struct CommandResult {
-    int status = -1;  // -1: the command could not be started
-    std::string output;
-};
+using CommandResult = RunResult;
 
 // The environment of the tmux server and everything it starts: the test's own, without
 // what would tie it to an outer tmux or switch colours off, and with a plain POSIX shell.
@@ -56,51 +53,9 @@ std::vector<std::string> tmuxEnvironment() {
     return environment;
 }
 
-// Runs `words` (found on PATH) with standard input from /dev/null and standard output and
-// error captured together.
+// Runs `words` (found on PATH) with standard output and error captured together.
 CommandResult runCommand(const std::vector<std::string>& words) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-
-    std::vector<std::string> argvText = words;
-    std::vector<char*> argv;
-    for (auto& word : argvText) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = tmuxEnvironment();
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    CommandResult result;
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return result;
-    }
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        result.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return runProgram(words, "", tmuxEnvironment(), true);
 }
 
 bool tmuxAvailable() {

@@ -19,18 +19,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string directoryPath(int n) {
-    return "C:\\PCB\\DIR" + std::to_string(n);
-}
-std::string diskPath(int n) {
-    return "D:\\FILES\\" + std::to_string(n);
-}
-std::string description(int n) {
-    return "Area number " + std::to_string(n);
-}
-std::string dataName(int n) {
-    return std::to_string(n) + ".dat";
-}
+using sample::dataName;
 
 // One conversion: a temporary directory with q.cfg and DIR.LST, and the host it runs on.
 struct Conversion {
@@ -40,19 +29,10 @@ struct Conversion {
 
     explicit Conversion(int records, std::string secondLine = "line two")
         : line2(std::move(secondLine)) {
-        writeFile(dir / "q.cfg",
-                  configFile({"DIR.LST", line2, "three", "four", "five", "six", "seven"}));
-        std::string list;
-        for (int n = 1; n <= records; ++n) {
-            list += record(directoryPath(n), diskPath(n), description(n));
-        }
-        writeFile(dir / "DIR.LST", list);
+        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", line2)));
+        writeFile(dir / "DIR.LST", sample::list(records));
     }
-    std::string expectedDataFile(int n) const {
-        return dataFile({directoryPath(n), description(n), line2, "three",
-                         std::to_string(n) + ".htm", "file:///" + diskPath(n), "five", "six",
-                         "seven"});
-    }
+    std::string expectedDataFile(int n) const { return sample::expectedDataFile(n, line2); }
     RunResult run(std::string_view commandLine = "q.cfg") {
         return runInProcess(host, dir.path(), commandLine);
     }

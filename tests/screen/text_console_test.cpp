@@ -4,17 +4,10 @@
 
 #include <string>
 
+#include "support/raised_code.h"
+
 namespace quenlo {
 namespace {
-
-int codeOf(auto&& action) {
-    try {
-        action();
-    } catch (const QuenloError& e) {
-        return e.code();
-    }
-    return 0;
-}
 
 struct CursorAt {
     int row;
@@ -109,14 +102,14 @@ TEST(TextConsole, LocateAndSetColorCheckTheirRanges) {
         int row, column;
     };
     for (Case bad : {Case{0, 1}, Case{26, 1}, Case{1, 0}, Case{1, 81}, Case{-1, 5}}) {
-        EXPECT_EQ(codeOf([&] { console.locate(bad.row, bad.column); }), 5)
+        EXPECT_EQ(test::raisedCode([&] { console.locate(bad.row, bad.column); }), 5)
             << bad.row << "," << bad.column;
         expectCursor(console, {25, 80});
     }
     console.setColor(31, 0);
     EXPECT_EQ(console.attribute(), 143);
     for (Case bad : {Case{32, 0}, Case{0, 16}, Case{-1, 0}, Case{0, -1}}) {
-        EXPECT_EQ(codeOf([&] { console.setColor(bad.row, bad.column); }), 5);
+        EXPECT_EQ(test::raisedCode([&] { console.setColor(bad.row, bad.column); }), 5);
         EXPECT_EQ(console.attribute(), 143);
     }
 }

@@ -81,39 +81,45 @@ std::vector<std::string> RunResult::rows() const {
     return std::vector<std::string>(lines.end() - 25, lines.end());
 }
 
-RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
-                    const std::vector<std::string>& env) {
+std::vector<std::string> currentEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
+                     const std::vector<std::string>& environment, bool withErrors) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-    std::vector<std::string> words{QUENLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> argvText = words;
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : argvText) argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<std::string> envText = environment;
     std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
+    for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    pid_t pid;
-    const int spawned =
-        posix_spawn(&pid, QUENLO_BINARY, &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    RunResult result;
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        throw std::runtime_error("cannot start quenlo");
+        result.output = "cannot start " + words.front();
+        return result;
     }
-    RunResult result;
     char buffer[65536];
     for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
         if (got < 0) {
@@ -124,9 +130,48 @@ RunResult runQuenlo(const std::vector<std::string>& args, const std::string& dir
     }
     ::close(pipeFds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
+
+RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
+                    const std::vector<std::string>& env) {
+    std::vector<std::string> words{QUENLO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    return runProgram(words, directory, currentEnvironment(env));
+}
+
+namespace sample {
+std::string directoryPath(int n) {
+    return "C:\\PCB\\DIR" + std::to_string(n);
+}
+std::string diskPath(int n) {
+    return "D:\\FILES\\" + std::to_string(n);
+}
+std::string description(int n) {
+    return "Area number " + std::to_string(n);
+}
+std::string dataName(int n) {
+    return std::to_string(n) + ".dat";
+}
+
+std::string list(int records) {
+    std::string text;
+    for (int n = 1; n <= records; ++n)
+        text += record(directoryPath(n), diskPath(n), description(n));
+    return text;
+}
+
+std::vector<std::string> configuration(const std::string& listPath, const std::string& line2) {
+    return {listPath, line2, "three", "four", "five", "six", "seven"};
+}
+
+std::string expectedDataFile(int n, const std::string& line2) {
+    return dataFile({directoryPath(n), description(n), line2, "three", std::to_string(n) + ".htm",
+                     "file:///" + diskPath(n), "five", "six", "seven"});
+}
+}  // namespace sample
 
 }  // namespace quenlo::test

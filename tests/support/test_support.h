@@ -40,9 +40,31 @@ struct RunResult {
     std::vector<std::string> rows() const;
 };
 
+// The environment of this process with `extra` entries ("NAME=value") added.
+std::vector<std::string> currentEnvironment(const std::vector<std::string>& extra = {});
+
+// Runs `words` (the first one looked up on PATH) in `directory` (none: this one) with
+// `environment`, standard input from /dev/null and standard output captured, and with it
+// standard error when `withErrors` is set. A program that cannot start gives status -1.
+RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
+                     const std::vector<std::string>& environment, bool withErrors = false);
+
 // Runs the built quenlo with `args` (each one a separate word) in `directory`, standard
 // output into a pipe, standard input from /dev/null. `env` entries ("NAME=value") are added.
 RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
                     const std::vector<std::string>& env = {});
+
+// A sample list whose record n has fields made from n, and the data file each record gives
+// with the configuration of `sampleConfiguration`.
+namespace sample {
+std::string directoryPath(int n);
+std::string diskPath(int n);
+std::string description(int n);
+std::string dataName(int n);  // "n.dat"
+std::string list(int records);
+std::vector<std::string> configuration(const std::string& listPath,
+                                       const std::string& line2 = "two");
+std::string expectedDataFile(int n, const std::string& line2 = "two");
+}  // namespace sample
 
 }  // namespace quenlo::test
