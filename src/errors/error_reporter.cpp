@@ -1,6 +1,5 @@
 #include "errors/error_reporter.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "screen/framed_box.h"
@@ -38,26 +37,10 @@ const Meaning* findMeaning(ErrorCode code) {
     return nullptr;
 }
 
-// A yellow on red single-line box, full width, filled, without shadow.
-void drawMessageBox(TextConsole& console, std::int16_t top, std::int16_t lastInner,
-                    std::string& boxTitle) {
-    std::int16_t width = 79;
-    std::int16_t leftColumn = 1;
-    std::int16_t foreground = 14;
-    std::int16_t background = 4;
-    std::int16_t borderStyle = 1;
-    std::int16_t fillFlag = 1;
-    std::int16_t shadowFlag = 0;
-    std::int16_t shadowForeground = 8;
-    std::int16_t shadowBackground = 8;
-    FramedBox(console, top, width, lastInner, leftColumn, foreground, background, borderStyle,
-              fillFlag, boxTitle, shadowFlag, shadowForeground, shadowBackground);
-}
-
 }  // namespace
 
 void ErrorReporter(TextConsole& console, std::string& boxTitle, ErrorCode code) {
-    drawMessageBox(console, 14, 16, boxTitle);
+    FullWidthBox(console, 14, 16, 14, 4, boxTitle);  // yellow on red
 
     console.setColor(14, 4);
     console.locate(16, 3);
@@ -83,7 +66,7 @@ void ErrorReporter(TextConsole& console, std::string& boxTitle, ErrorCode code) 
 
 void UsageBox(TextConsole& console, std::string& boxTitle) {
     boxTitle = kUsageText;
-    drawMessageBox(console, 1, 2, boxTitle);
+    FullWidthBox(console, 1, 2, 14, 4, boxTitle);
     console.locate(5, 1);
 }
 

@@ -7,19 +7,9 @@ int firstByteCode(std::string_view text, Where where) {
     return static_cast<unsigned char>(text.front());
 }
 
-std::string leftBytes(std::string_view text, int n, Where where) {
-    if (n < 0) raiseError(5, where);
-    return std::string(text.substr(0, static_cast<std::size_t>(n)));
-}
-
 std::string blanks(int n, Where where) {
     if (n < 0) raiseError(5, where);
     return std::string(static_cast<std::size_t>(n), ' ');
-}
-
-std::string byteText(int code, Where where) {
-    if (code < 0 || code > 255) raiseError(5, where);
-    return std::string(1, static_cast<char>(code));
 }
 
 void appendText(std::string& text, std::string_view more, Where where) {

@@ -13,14 +13,8 @@ inline constexpr std::size_t kMaxTextLength = 32767;
 // The code of the first byte; an empty text raises 5.
 int firstByteCode(std::string_view text, Where where = Where::current());
 
-// The first n bytes (all of them when n is larger); a negative n raises 5.
-std::string leftBytes(std::string_view text, int n, Where where = Where::current());
-
 // A text of n blanks; a negative n raises 5.
 std::string blanks(int n, Where where = Where::current());
-
-// The one-byte text of a code; a code outside 0 to 255 raises 5.
-std::string byteText(int code, Where where = Where::current());
 
 // Appends to a text; a result longer than 32,767 bytes raises 5 and leaves `text` unchanged.
 void appendText(std::string& text, std::string_view more, Where where = Where::current());

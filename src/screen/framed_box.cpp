@@ -136,4 +136,17 @@ void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
     console.setColor(7, 0);
 }
 
+void FullWidthBox(TextConsole& console, std::int16_t topRow, std::int16_t lastInnerRow,
+                  std::int16_t foreground, std::int16_t background, std::string& title) {
+    std::int16_t width = 79;
+    std::int16_t leftColumn = 1;
+    std::int16_t borderStyle = 1;
+    std::int16_t fillFlag = 1;
+    std::int16_t shadowFlag = 0;
+    std::int16_t shadowForeground = 8;
+    std::int16_t shadowBackground = 8;
+    FramedBox(console, topRow, width, lastInnerRow, leftColumn, foreground, background, borderStyle,
+              fillFlag, title, shadowFlag, shadowForeground, shadowBackground);
+}
+
 }  // namespace quenlo

@@ -34,4 +34,10 @@ void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
                std::string& title, std::int16_t& shadowFlag, std::int16_t& shadowForeground,
                std::int16_t& shadowBackground);
 
+// The box every screen of the program uses: full width (column 1, width 79), single line,
+// filled, without shadow, in `foreground` on `background`. `title` is the caller's variable,
+// emptied once written, as with FramedBox.
+void FullWidthBox(TextConsole& console, std::int16_t topRow, std::int16_t lastInnerRow,
+                  std::int16_t foreground, std::int16_t background, std::string& title);
+
 }  // namespace quenlo

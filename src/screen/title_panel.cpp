@@ -1,7 +1,6 @@
 #include "screen/title_panel.h"
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 #include "errors/text_ops.h"
@@ -46,20 +45,9 @@ std::string informationLine() {
 void TitlePanel(TextConsole& console, const std::string& version) {
     console.clear();
 
-    std::int16_t topRow = 1;
-    std::int16_t width = 79;
-    std::int16_t lastInnerRow = 9;
-    std::int16_t leftColumn = 1;
-    std::int16_t foreground = 14;
-    std::int16_t background = 9;
-    std::int16_t borderStyle = 1;
-    std::int16_t fillFlag = 1;
+    // Background 9 shows as blue, the same as 1.
     std::string panelTitle;
-    std::int16_t shadowFlag = 0;
-    std::int16_t shadowForeground = 8;
-    std::int16_t shadowBackground = 8;
-    FramedBox(console, topRow, width, lastInnerRow, leftColumn, foreground, background, borderStyle,
-              fillFlag, panelTitle, shadowFlag, shadowForeground, shadowBackground);
+    FullWidthBox(console, 1, 9, 14, 9, panelTitle);
 
     console.locate(2, 6);
     console.setColor(14, 1);
