@@ -6,8 +6,8 @@
 
 #include "checks.h"
 #include "conversion/configuration.h"
-#include "errors/file_ops.h"
-#include "errors/text_ops.h"
+#include "files/file_table.h"
+#include "base/text_ops.h"
 #include "memory_host.h"
 
 namespace {
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     {
-        fuzz::MemoryHost host;
-        host.files["LINES.TXT"] = bytes;
-        FileTable files(host);
+        fuzz::MemoryFileSystem disk;
+        disk.files["LINES.TXT"] = bytes;
+        FileTable files(disk);
         files.open(1, "LINES.TXT", FileMode::Input);
         // Every line that does not raise takes at least one byte, so the lines end.
         std::size_t lines = 0;
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(failure.code() == 62 || failure.code() == 5);
         }
         files.closeAll();
-        FUZZ_CHECK(host.openHandles() == 0);
+        FUZZ_CHECK(disk.openHandles() == 0);
     }
 
     {
-        fuzz::MemoryHost host;
-        host.files["Q.CFG"] = bytes;
-        FileTable files(host);
+        fuzz::MemoryFileSystem disk;
+        disk.files["Q.CFG"] = bytes;
+        FileTable files(disk);
         try {
             const Configuration configuration = readConfiguration(files, "Q.CFG");
             for (const std::string& line : configuration.lines) checkLine(line);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(failure.code() == 62 || failure.code() == 5);
         }
         files.closeAll();
-        FUZZ_CHECK(host.openHandles() == 0);
+        FUZZ_CHECK(disk.openHandles() == 0);
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "checks.h"
-#include "errors/error_reporter.h"
+#include "screen/conversion_screen.h"
 #include "screen/framed_box.h"
 #include "screen/renderer.h"
 #include "screen/text_console.h"
@@ -57,20 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string title = "stale title";
         const std::int16_t code = number(data, size);
         try {
-            ErrorReporter(console, title, code);
+            drawErrorBox(console, title, code);
         } catch (const QuenloError& failure) {
             FUZZ_CHECK(failure.code() == 5);
         }
     } else {
-        std::int16_t p[12];
+        std::int16_t p[11];
         for (std::int16_t& value : p) value = parameter(data, size);
-        std::string title(reinterpret_cast<const char*>(data), size);
-        const std::string titleOnEntry = title;
+        BoxParameters box{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+                          std::string(reinterpret_cast<const char*>(data), size),
+                          p[8], p[9], p[10]};
+        const std::string titleOnEntry = box.title;
         try {
-            FramedBox(console, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], title, p[8], p[9],
-                      p[10]);
+            drawFramedBox(console, box);
             FUZZ_CHECK(console.foreground() == 7 && console.background() == 0);
-            FUZZ_CHECK(title.empty() || title == titleOnEntry);
+            FUZZ_CHECK(box.title.empty() || box.title == titleOnEntry);
         } catch (const QuenloError& failure) {
             FUZZ_CHECK(failure.code() == 5);
         }

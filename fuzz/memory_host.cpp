@@ -5,7 +5,7 @@
 
 namespace quenlo::fuzz {
 
-std::string MemoryHost::key(const HostPath& path) {
+std::string MemoryFileSystem::key(const HostPath& path) {
     std::string name = path.absolute ? "/" : "";
     for (std::size_t i = 0; i < path.components.size(); ++i) {
         if (i > 0) name += '/';
@@ -14,28 +14,28 @@ std::string MemoryHost::key(const HostPath& path) {
     return name;
 }
 
-MemoryHost::Handle* MemoryHost::find(FileHandle handle) {
+MemoryFileSystem::Handle* MemoryFileSystem::find(FileHandle handle) {
     if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
     Handle& h = handles_[static_cast<std::size_t>(handle)];
     return h.open ? &h : nullptr;
 }
 
-FileId MemoryHost::idOf(const std::string& name) {
+FileId MemoryFileSystem::idOf(const std::string& name) {
     return FileId{1, inodes_.emplace(name, inodes_.size() + 1).first->second};
 }
 
-FileHandle MemoryHost::add(const std::string& name) {
+FileHandle MemoryFileSystem::add(const std::string& name) {
     handles_.push_back(Handle{name, 0, true});
     return static_cast<FileHandle>(handles_.size() - 1);
 }
 
-OpenResult MemoryHost::openForReading(const HostPath& path) {
+OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
     const std::string name = key(path);
     if (files.find(name) == files.end()) return {HostFailure::FileNotFound};
     return {HostFailure::None, add(name), false};
 }
 
-OpenResult MemoryHost::openForWriting(const HostPath& path,
+OpenResult MemoryFileSystem::openForWriting(const HostPath& path,
                                       const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
@@ -46,7 +46,7 @@ OpenResult MemoryHost::openForWriting(const HostPath& path,
     return {HostFailure::None, add(name), false};
 }
 
-IoResult MemoryHost::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     Handle* h = find(handle);
     if (h == nullptr || offset < 0) return {HostFailure::DeviceFailure};
     const std::string& content = files[h->name];
@@ -57,7 +57,7 @@ IoResult MemoryHost::readAt(FileHandle handle, std::int64_t offset, std::span<ch
     return {HostFailure::None, count};
 }
 
-IoResult MemoryHost::read(FileHandle handle, std::span<char> buffer) {
+IoResult MemoryFileSystem::read(FileHandle handle, std::span<char> buffer) {
     Handle* h = find(handle);
     if (h == nullptr) return {HostFailure::DeviceFailure};
     const IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
@@ -65,7 +65,7 @@ IoResult MemoryHost::read(FileHandle handle, std::span<char> buffer) {
     return got;
 }
 
-IoResult MemoryHost::write(FileHandle handle, std::span<const char> bytes) {
+IoResult MemoryFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     Handle* h = find(handle);
     if (h == nullptr) return {HostFailure::DeviceFailure};
     std::string& content = files[h->name];
@@ -75,27 +75,27 @@ IoResult MemoryHost::write(FileHandle handle, std::span<const char> bytes) {
     return {HostFailure::None, bytes.size()};
 }
 
-HostFailure MemoryHost::truncate(FileHandle handle) {
+HostFailure MemoryFileSystem::truncate(FileHandle handle) {
     Handle* h = find(handle);
     if (h == nullptr) return HostFailure::DeviceFailure;
     files[h->name].clear();
     return HostFailure::None;
 }
 
-HostFailure MemoryHost::close(FileHandle handle) {
+HostFailure MemoryFileSystem::close(FileHandle handle) {
     Handle* h = find(handle);
     if (h == nullptr) return HostFailure::DeviceFailure;
     h->open = false;
     return HostFailure::None;
 }
 
-FileId MemoryHost::identity(FileHandle handle) {
+FileId MemoryFileSystem::identity(FileHandle handle) {
     Handle* h = find(handle);
     if (h == nullptr) return {};
     return idOf(h->name);
 }
 
-std::size_t MemoryHost::openHandles() const {
+std::size_t MemoryFileSystem::openHandles() const {
     return static_cast<std::size_t>(
         std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.open; }));
 }

@@ -1,5 +1,5 @@
-// A host whose files live in memory and whose standard output is a string: a fuzz target can
-// run file operations and whole conversions on arbitrary bytes without touching a disk.
+// Files that live in memory and a terminal whose standard output is a string: a fuzz target
+// can run file operations and whole conversions on arbitrary bytes without touching a disk.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/file_system.h"
+#include "host/terminal.h"
 
 namespace quenlo::fuzz {
 
-class MemoryHost : public Host {
+class MemoryFileSystem : public FileSystem {
   public:
     // Files by name: the components joined with '/', with a leading '/' when absolute.
     std::map<std::string, std::string> files;
-    bool terminal = false;
-    bool color = true;
-    TerminalSize size{};
-    std::string output;  // everything written to standard output
-    std::string interruptRestore;
 
     static std::string key(const HostPath& path);
 
@@ -32,16 +28,6 @@ class MemoryHost : public Host {
     HostFailure truncate(FileHandle handle) override;
     HostFailure close(FileHandle handle) override;
     FileId identity(FileHandle handle) override;
-
-    bool stdoutIsTerminal() override { return terminal; }
-    bool stdinIsTerminal() override { return false; }
-    void writeStdout(std::string_view bytes) override { output.append(bytes); }
-    TerminalSize terminalSize() override { return size; }
-    void waitForKey() override {}
-    void setInterruptRestore(std::string_view bytes) override { interruptRestore = bytes; }
-    // Moves on by 20 ms at every look, so that a live run sends frames now and then.
-    std::uint64_t monotonicMillis() override { return clock_ += 20; }
-    bool colorWanted() override { return color; }
 
     // Handles still open: a run must have closed them all when it ends.
     std::size_t openHandles() const;
@@ -58,6 +44,27 @@ class MemoryHost : public Host {
 
     std::vector<Handle> handles_;
     std::map<std::string, std::uint64_t> inodes_;  // a fixed number for each name seen
+};
+
+class MemoryTerminal : public Terminal {
+  public:
+    bool isTerminal = false;
+    bool color = true;
+    TerminalSize size{};
+    std::string output;  // everything written to standard output
+    std::string interruptRestore;
+
+    bool stdoutIsTerminal() override { return isTerminal; }
+    bool stdinIsTerminal() override { return false; }
+    void writeStdout(std::string_view bytes) override { output.append(bytes); }
+    TerminalSize terminalSize() override { return size; }
+    void waitForKey() override {}
+    void setInterruptRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    // Moves on by 20 ms at every look, so that a live run sends frames now and then.
+    std::uint64_t monotonicMillis() override { return clock_ += 20; }
+    bool colorWanted() override { return color; }
+
+  private:
     std::uint64_t clock_ = 0;
 };
 

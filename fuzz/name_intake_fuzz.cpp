@@ -15,7 +15,7 @@
 
 #include "checks.h"
 #include "conversion/configuration.h"
-#include "errors/name_intake.h"
+#include "files/name_intake.h"
 #include "host/name_lookup.h"
 
 namespace {

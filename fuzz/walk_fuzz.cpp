@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.h"
+#include "app/run.h"
 #include "checks.h"
 #include "conversion/dir_list_reader.h"
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
 #include "memory_host.h"
 
 namespace {
@@ -39,27 +39,26 @@ void walkLongList(std::string_view list) {
         while (content.size() < length) content.append(list);
         content.resize(length);
     }
-    fuzz::MemoryHost host;
-    host.files["DIR.LST"] = content;
-    FileTable files(host);
+    fuzz::MemoryFileSystem disk;
+    disk.files["DIR.LST"] = content;
+    FileTable files(disk);
     DirListReader reader(files, 1);
     reader.open("DIR.LST");
-    TextConsole console;
     std::size_t records = 0;
     try {
         for (std::size_t at = 0; !reader.atEnd(); at += kRecordSize) {
             const std::string directory = reader.readDirectoryPath();
             FUZZ_CHECK(directory == expectedField(content, at, 30));
-            if (applyEndOfListRule(directory, console) == ListRule::EndOfList) break;
+            if (endOfListRule(directory) != ListRule::Continue) break;
             FUZZ_CHECK(reader.readDiskPath() == expectedField(content, at + 30, 30));
             FUZZ_CHECK(reader.readDescription() == expectedField(content, at + 60, 35));
             FUZZ_CHECK(++records <= content.size() / kRecordSize + 1);
         }
-    } catch (const QuenloError& failure) {
-        FUZZ_CHECK(failure.code() == 5);  // an all-blank directory path
+    } catch (const QuenloError&) {
+        FUZZ_CHECK(false);  // reading a list raises nothing
     }
     files.closeAll();
-    FUZZ_CHECK(host.openHandles() == 0);
+    FUZZ_CHECK(disk.openHandles() == 0);
 }
 
 }  // namespace
@@ -77,25 +76,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    fuzz::MemoryHost host;
-    host.terminal = (options & 1) != 0;
-    host.color = (options & 2) != 0;
+    fuzz::MemoryFileSystem disk;
+    fuzz::MemoryTerminal terminal;
+    terminal.isTerminal = (options & 1) != 0;
+    terminal.color = (options & 2) != 0;
     // Mostly a full screen; sometimes a smaller or an odd one.
     if ((options & 4) != 0)
-        host.size = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};
+        terminal.size = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};
     const bool wholeConfiguration = (options & 0x80) != 0 && (options & 4) == 0;
-    host.files["Q.CFG"] =
+    disk.files["Q.CFG"] =
         wholeConfiguration ? std::string(configPart) : "DIR.LST\r\n" + std::string(configPart);
-    host.files["DIR.LST"] = std::string(list);
+    disk.files["DIR.LST"] = std::string(list);
 
-    const int status = runQuenlo(" q.cfg", host);
+    const int status = runQuenlo(" q.cfg", disk, terminal);
 
     FUZZ_CHECK(status >= 0 && status <= 255);
-    FUZZ_CHECK(host.openHandles() == 0);
-    FUZZ_CHECK(host.files.at("DIR.LST") == list);
-    FUZZ_CHECK(fuzz::isSafeTerminalText(host.output));
-    const std::string_view out = host.output;
-    if (!host.terminal) {
+    FUZZ_CHECK(disk.openHandles() == 0);
+    FUZZ_CHECK(disk.files.at("DIR.LST") == list);
+    FUZZ_CHECK(fuzz::isSafeTerminalText(terminal.output));
+    const std::string_view out = terminal.output;
+    if (!terminal.isTerminal) {
         // The dump is the last 25 lines; before it only bells and fallback reports, which
         // end with a line break.
         FUZZ_CHECK(out.find('\x1b') == std::string_view::npos);
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         // The terminal is handed back at the end: auto-wrap and the cursor on again.
         FUZZ_CHECK(out.ends_with("\x1b[?7h\x1b[?25h"));
-        FUZZ_CHECK(host.interruptRestore.empty());
+        FUZZ_CHECK(terminal.interruptRestore.empty());
     }
     return 0;
 }

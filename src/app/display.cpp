@@ -17,45 +17,46 @@ constexpr std::string_view kRestoreCursor =
 
 }  // namespace
 
-Display::Display(Host& host, const TextConsole& console) : host_(host), console_(console) {}
+Display::Display(Terminal& terminal, const TextConsole& console)
+    : terminal_(terminal), console_(console) {}
 
 void Display::start() {
     if (started_) return;
     started_ = true;
-    live_ = host_.stdoutIsTerminal();
+    live_ = terminal_.stdoutIsTerminal();
     if (!live_) return;
-    size_ = host_.terminalSize();
-    color_ = host_.colorWanted();
-    host_.writeStdout(terminalSetup());
+    size_ = terminal_.terminalSize();
+    color_ = terminal_.colorWanted();
+    terminal_.writeStdout(terminalSetup());
     updateInterruptRestore();
 }
 
 void Display::refresh() {
     if (!started_ || !live_ || finished_) return;
-    const std::uint64_t now = host_.monotonicMillis();
+    const std::uint64_t now = terminal_.monotonicMillis();
     if (haveFrame_ && now - lastFrameMillis_ < kFrameIntervalMillis) return;
     const std::string bytes = frameBytes(now);
-    if (!bytes.empty()) host_.writeStdout(bytes);
+    if (!bytes.empty()) terminal_.writeStdout(bytes);
     updateInterruptRestore();
 }
 
 void Display::bell() {
-    host_.writeStdout("\a");
+    terminal_.writeStdout("\a");
 }
 
 void Display::report(std::string_view text) {
     start();
     if (!live_ || finished_) {
-        host_.writeStdout(text);
+        terminal_.writeStdout(text);
         return;
     }
-    std::string bytes = frameBytes(host_.monotonicMillis());
+    std::string bytes = frameBytes(terminal_.monotonicMillis());
     // The first report starts at the model's cursor; a later one goes on where the one
     // before it ended, as text on a stream does.
     if (!reportWritten_) bytes += cursorTo(console_.row(), console_.column(), area());
     bytes += attributeSequence(console_.attribute(), color_);
     bytes += text;
-    host_.writeStdout(bytes);
+    terminal_.writeStdout(bytes);
     reportWritten_ = true;
     updateInterruptRestore();
 }
@@ -65,11 +66,11 @@ void Display::finish() {
     start();
     finished_ = true;
     if (!live_) {
-        host_.writeStdout(screenDump(console_.cells()));
+        terminal_.writeStdout(screenDump(console_.cells()));
         return;
     }
-    host_.writeStdout(frameBytes(host_.monotonicMillis()) + restoreBytes());
-    host_.setInterruptRestore("");
+    terminal_.writeStdout(frameBytes(terminal_.monotonicMillis()) + restoreBytes());
+    terminal_.setInterruptRestore("");
     interruptRestore_.clear();
 }
 
@@ -94,7 +95,7 @@ std::string Display::restoreBytes() const {
 void Display::updateInterruptRestore() {
     std::string bytes = restoreBytes();
     if (bytes == interruptRestore_) return;
-    host_.setInterruptRestore(bytes);
+    terminal_.setInterruptRestore(bytes);
     interruptRestore_ = std::move(bytes);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/terminal.h"
 #include "screen/renderer.h"
 #include "screen/text_console.h"
 
@@ -14,7 +14,7 @@ namespace quenlo {
 
 class Display {
   public:
-    Display(Host& host, const TextConsole& console);
+    Display(Terminal& terminal, const TextConsole& console);
 
     // Prepares a terminal for live drawing (cursor hidden, auto-wrap off, restore on signals).
     void start();
@@ -39,7 +39,7 @@ class Display {
     void updateInterruptRestore();
     TerminalArea area() const { return {size_.rows, size_.columns}; }
 
-    Host& host_;
+    Terminal& terminal_;
     const TextConsole& console_;
     bool live_ = false;
     bool started_ = false;

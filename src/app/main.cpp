@@ -1,8 +1,9 @@
 // Quenlo: turns PCBoard's DIR.LST into the numbered data files of the page generator.
 #include <string>
 
-#include "app/driver.h"
-#include "host/posix_host.h"
+#include "app/run.h"
+#include "host/posix_file_system.h"
+#include "host/posix_terminal.h"
 
 int main(int argc, char** argv) {
     // The raw argument text: the words after the program's name joined with single blanks.
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    quenlo::PosixHost host;
-    return quenlo::runQuenlo(commandLine, host);
+    quenlo::PosixFileSystem files;
+    quenlo::PosixTerminal terminal;
+    return quenlo::runQuenlo(commandLine, files, terminal);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/file_ops.h"
+#include "files/file_table.h"
 
 namespace quenlo {
 

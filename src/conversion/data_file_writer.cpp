@@ -1,6 +1,6 @@
 #include "conversion/data_file_writer.h"
 
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
 
 namespace quenlo {
 

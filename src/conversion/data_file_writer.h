@@ -5,7 +5,7 @@
 
 #include "conversion/configuration.h"
 #include "conversion/dir_list_reader.h"
-#include "errors/file_ops.h"
+#include "files/file_table.h"
 
 namespace quenlo {
 

@@ -1,6 +1,6 @@
 #include "conversion/dir_list_reader.h"
 
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
 
 namespace quenlo {
 
@@ -29,7 +29,6 @@ std::string DirListReader::readDirectoryPath() {
 
 std::string DirListReader::readDiskPath() {
     std::string field = readField(p2_, 30);
-    // Follows the directory path already advanced in this pass.
     p2_ = p1_ + 30;
     return field;
 }
@@ -40,10 +39,9 @@ std::string DirListReader::readDescription() {
     return field;
 }
 
-ListRule applyEndOfListRule(std::string_view directoryPath, TextConsole& console) {
-    if (directoryPath.empty()) console.beep();
-    // Taking the code of the first byte of an empty text raises 5.
-    return firstByteCode(directoryPath) == 0 ? ListRule::EndOfList : ListRule::Continue;
+ListRule endOfListRule(std::string_view directoryPath) {
+    if (directoryPath.empty()) return ListRule::BlankPath;
+    return directoryPath.front() == '\0' ? ListRule::EndOfList : ListRule::Continue;
 }
 
 }  // namespace quenlo

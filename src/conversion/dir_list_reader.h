@@ -1,12 +1,14 @@
 // Reads DIR.LST: fixed 96-byte records, each field fetched by its absolute byte position.
+//
+// Record k (from 1) starts at byte 96 * (k - 1) + 1; its directory path is bytes 1-30 of the
+// record, the disk path 31-60 and the description 61-95. Byte 96 is never read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "errors/file_ops.h"
-#include "screen/text_console.h"
+#include "files/file_table.h"
 
 namespace quenlo {
 
@@ -36,6 +38,10 @@ class DirListReader {
 
     FileTable& files_;
     int number_;
+    // The byte positions (from 1) of the next directory path, disk path and description. The
+    // disk path's position is set from the directory path's after that field's read, so the
+    // walk must read the three fields of a record in their order; p2 so always ends 30 above
+    // p1, the same as moving on by a record.
     std::int64_t p1_ = 1;
     std::int64_t p2_ = 31;
     std::int64_t p3_ = 61;
@@ -43,10 +49,12 @@ class DirListReader {
 };
 
 // What a record's directory path says about the walk.
-enum class ListRule { Continue, EndOfList };
+enum class ListRule {
+    Continue,
+    EndOfList,   // the path begins with byte 0: the list ends quietly
+    BlankPath,   // the path was all blanks: the walk rings the bell and fails with 5
+};
 
-// The end-of-list rule: a path beginning with byte 0 ends the list; an all-blank path rings
-// the console's bell and raises 5.
-ListRule applyEndOfListRule(std::string_view directoryPath, TextConsole& console);
+ListRule endOfListRule(std::string_view directoryPath);
 
 }  // namespace quenlo

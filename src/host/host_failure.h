@@ -1,7 +1,7 @@
 // How the host's error numbers map onto the failure conditions the program tells apart.
 #pragma once
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace quenlo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/host.h"
+#include "host/file_system.h"
 
 namespace quenlo {
 

@@ -1,4 +1,4 @@
-// The standard streams, the terminal, the interrupt signals and the clock of a POSIX host.
+#include "host/posix_terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "host/posix_host.h"
 
 namespace quenlo {
 
@@ -99,19 +97,19 @@ void sleepMillis(int millis) {
 
 }  // namespace
 
-bool PosixHost::stdoutIsTerminal() {
+bool PosixTerminal::stdoutIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-bool PosixHost::stdinIsTerminal() {
+bool PosixTerminal::stdinIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
-void PosixHost::writeStdout(std::string_view bytes) {
+void PosixTerminal::writeStdout(std::string_view bytes) {
     writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-TerminalSize PosixHost::terminalSize() {
+TerminalSize PosixTerminal::terminalSize() {
     struct winsize size;
     std::memset(&size, 0, sizeof size);
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
@@ -120,7 +118,7 @@ TerminalSize PosixHost::terminalSize() {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
-void PosixHost::waitForKey() {
+void PosixTerminal::waitForKey() {
     installInterruptHandlers();
     struct termios original;
     const bool isTerminal = ::tcgetattr(STDIN_FILENO, &original) == 0;
@@ -145,7 +143,7 @@ void PosixHost::waitForKey() {
     }
 }
 
-void PosixHost::setInterruptRestore(std::string_view bytes) {
+void PosixTerminal::setInterruptRestore(std::string_view bytes) {
     const int next = 1 - activeRestore.load();
     RestoreBuffer& buffer = restoreBuffers[next];
     // The restore bytes are a few short sequences; anything past the buffer is dropped.
@@ -155,14 +153,14 @@ void PosixHost::setInterruptRestore(std::string_view bytes) {
     installInterruptHandlers();
 }
 
-std::uint64_t PosixHost::monotonicMillis() {
+std::uint64_t PosixTerminal::monotonicMillis() {
     struct timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-bool PosixHost::colorWanted() {
+bool PosixTerminal::colorWanted() {
     const char* noColor = std::getenv("NO_COLOR");
     return noColor == nullptr || noColor[0] == '\0';
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
 
 namespace quenlo {
 
@@ -53,33 +53,29 @@ int nearestEven(double x) {
     return static_cast<int>(result);
 }
 
-void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
-               std::int16_t& lastInnerRow, std::int16_t& leftColumn, std::int16_t& foreground,
-               std::int16_t& background, std::int16_t& borderStyle, std::int16_t& fillFlag,
-               std::string& title, std::int16_t& shadowFlag, std::int16_t& shadowForeground,
-               std::int16_t& shadowBackground) {
-    const std::int16_t lastInnerRowOnEntry = lastInnerRow;
+void drawFramedBox(TextConsole& console, BoxParameters& box) {
+    const std::int16_t lastInnerRowOnEntry = box.lastInnerRow;
 
     // Row and column 0 stand for the first one; negative values are left to fail below.
-    if (topRow == 0) topRow = 1;
-    if (leftColumn == 0) leftColumn = 1;
+    if (box.topRow == 0) box.topRow = 1;
+    if (box.leftColumn == 0) box.leftColumn = 1;
     // A box must leave room below it; 24 itself is let through unchanged.
-    if (lastInnerRowOnEntry > kHighestBoxRow) lastInnerRow = kCorrectedLastInnerRow;
+    if (lastInnerRowOnEntry > kHighestBoxRow) box.lastInnerRow = kCorrectedLastInnerRow;
 
-    console.setColor(foreground, background);
-    console.locate(topRow, leftColumn);
+    console.setColor(box.foreground, box.background);
+    console.locate(box.topRow, box.leftColumn);
 
     // The right edge must not pass column 80. This comes after the cursor is placed, so a bad
     // colour or position fails with the width still as the caller gave it.
-    if (leftColumn + width > kScreenColumns) {
-        width = static_cast<std::int16_t>(kScreenColumns - leftColumn);
+    if (box.leftColumn + box.width > kScreenColumns) {
+        box.width = static_cast<std::int16_t>(kScreenColumns - box.leftColumn);
     }
 
-    const int top = topRow;
-    const int left = leftColumn;
-    const int boxWidth = width;
-    const int last = lastInnerRow;
-    const BorderSet border = borderSet(borderStyle);
+    const int top = box.topRow;
+    const int left = box.leftColumn;
+    const int boxWidth = box.width;
+    const int last = box.lastInnerRow;
+    const BorderSet border = borderSet(box.borderStyle);
 
     // Top edge, written on from the cursor placed above.
     console.write(border.topLeft);
@@ -102,7 +98,7 @@ void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
 
     // Fill the interior only, after the frame, so the border is never overwritten. The blank
     // text is made per row: a width of 0 or less fails here at the first row.
-    if (fillFlag == 1) {
+    if (box.fillFlag == 1) {
         for (int r = top + 1; r <= last; ++r) {
             console.locate(r, left + 1);
             console.writeLine(blanks(boxWidth - 1));
@@ -111,19 +107,19 @@ void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
 
     // Title, centred in the interior rows T + 1 to B; one as long as the width is not written,
     // and then neither is the shadow.
-    const auto titleLength = static_cast<long>(title.size());
+    const auto titleLength = static_cast<long>(box.title.size());
     if (titleLength < boxWidth) {
-        if (fillFlag == 0) console.setColor(7, 0);
+        if (box.fillFlag == 0) console.setColor(7, 0);
         const int titleRow = nearestEven((top + last) / 2.0 + 0.5);
         const int titleColumn = nearestEven(boxWidth / 2.0 + left) -
                                 nearestEven(static_cast<double>(titleLength) / 2.0);
         console.locate(titleRow, titleColumn);
-        console.writeLine(title);
-        title.clear();
+        console.writeLine(box.title);
+        box.title.clear();
 
         // A full-width box has no room for a shadow; that is the only guard.
-        if (boxWidth != 79 && shadowFlag == 1) {
-            console.setColor(shadowForeground, shadowBackground);
+        if (boxWidth != 79 && box.shadowFlag == 1) {
+            console.setColor(box.shadowForeground, box.shadowBackground);
             for (int r = top + 1; r <= last + 1; ++r) {
                 console.locate(r, left + boxWidth + 1);
                 console.write(kShadowCharacter);
@@ -136,17 +132,14 @@ void FramedBox(TextConsole& console, std::int16_t& topRow, std::int16_t& width,
     console.setColor(7, 0);
 }
 
-void FullWidthBox(TextConsole& console, std::int16_t topRow, std::int16_t lastInnerRow,
-                  std::int16_t foreground, std::int16_t background, std::string& title) {
-    std::int16_t width = 79;
-    std::int16_t leftColumn = 1;
-    std::int16_t borderStyle = 1;
-    std::int16_t fillFlag = 1;
-    std::int16_t shadowFlag = 0;
-    std::int16_t shadowForeground = 8;
-    std::int16_t shadowBackground = 8;
-    FramedBox(console, topRow, width, lastInnerRow, leftColumn, foreground, background, borderStyle,
-              fillFlag, title, shadowFlag, shadowForeground, shadowBackground);
+BoxParameters fullWidthBox(std::int16_t topRow, std::int16_t lastInnerRow, std::int16_t foreground,
+                           std::int16_t background) {
+    constexpr std::int16_t kFullWidth = 79;
+    constexpr std::int16_t kSingleLine = 1;
+    constexpr std::int16_t kFilled = 1;
+    constexpr std::int16_t kNoShadow = 0;
+    return BoxParameters{topRow,     kFullWidth,  lastInnerRow, 1,  foreground, background,
+                         kSingleLine, kFilled,    {},           kNoShadow, 8, 8};
 }
 
 }  // namespace quenlo

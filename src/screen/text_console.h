@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/error_code.h"
+#include "base/error.h"
 
 namespace quenlo {
 
@@ -17,6 +17,17 @@ struct Cell {
     std::uint8_t attr = 7;
     bool operator==(const Cell&) const = default;
 };
+
+// The colours of the PC text-mode palette. Foregrounds 16 to 31 are 0 to 15 blinking;
+// backgrounds 8 to 15 show as 0 to 7.
+namespace colour {
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kRed = 4;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kYellow = 14;
+}  // namespace colour
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;

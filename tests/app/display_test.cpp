@@ -15,26 +15,11 @@ namespace {
 using test::Rendition;
 using test::TerminalReplay;
 
-// A host that only has a standard output and a clock, both under the test's control.
-class ScreenHost : public Host {
+// A terminal whose standard output and clock are under the test's control.
+class ScreenTerminal : public Terminal {
   public:
-    OpenResult openForReading(const HostPath&) override { return {HostFailure::DeviceFailure}; }
-    OpenResult openForWriting(const HostPath&, const std::function<bool(const FileId&)>&) override {
-        return {HostFailure::DeviceFailure};
-    }
-    IoResult readAt(FileHandle, std::int64_t, std::span<char>) override {
-        return {HostFailure::DeviceFailure};
-    }
-    IoResult read(FileHandle, std::span<char>) override { return {HostFailure::DeviceFailure}; }
-    IoResult write(FileHandle, std::span<const char>) override {
-        return {HostFailure::DeviceFailure};
-    }
-    HostFailure truncate(FileHandle) override { return HostFailure::DeviceFailure; }
-    HostFailure close(FileHandle) override { return HostFailure::DeviceFailure; }
-    FileId identity(FileHandle) override { return {}; }
-
-    bool stdoutIsTerminal() override { return terminal; }
-    bool stdinIsTerminal() override { return terminal; }
+    bool stdoutIsTerminal() override { return isTerminal; }
+    bool stdinIsTerminal() override { return isTerminal; }
     void writeStdout(std::string_view bytes) override { writes.emplace_back(bytes); }
     TerminalSize terminalSize() override { return size; }
     void waitForKey() override {}
@@ -48,7 +33,7 @@ class ScreenHost : public Host {
         return all;
     }
 
-    bool terminal = true;
+    bool isTerminal = true;
     bool color = true;
     TerminalSize size{};
     std::uint64_t now = 0;
@@ -58,8 +43,8 @@ class ScreenHost : public Host {
 
 // A console and its display, with the bell wired as the program wires it.
 struct Screen {
-    explicit Screen(ScreenHost& host)
-        : console([this] { display.bell(); }), display(host, console) {
+    explicit Screen(ScreenTerminal& tty)
+        : console([this] { display.bell(); }), display(tty, console) {
         console.setColor(7, 0);
         console.clear();
     }
@@ -78,123 +63,123 @@ void expectShowsModel(const TerminalReplay& terminal, const TextConsole& console
 }
 
 TEST(DisplayPiped, NothingUntilTheEndThenExactlyTheDump) {
-    ScreenHost host;
-    host.terminal = false;
-    Screen screen(host);
+    ScreenTerminal tty;
+    tty.isTerminal = false;
+    Screen screen(tty);
     screen.display.start();
     screen.console.locate(3, 5);
     screen.console.write("first");
     for (int i = 0; i < 5; ++i) {
-        host.now += 100;
+        tty.now += 100;
         screen.display.refresh();
     }
-    EXPECT_TRUE(host.writes.empty());
+    EXPECT_TRUE(tty.writes.empty());
     screen.console.locate(4, 1);
     screen.console.write("second");
     screen.display.finish();
     screen.display.finish();
-    ASSERT_EQ(host.writes.size(), 1u);
-    EXPECT_EQ(host.writes[0], screenDump(screen.console.cells()));
-    EXPECT_EQ(host.writes[0].substr(0, 18), "\n\n    first\nsecond");
-    EXPECT_TRUE(host.restores.empty());
+    ASSERT_EQ(tty.writes.size(), 1u);
+    EXPECT_EQ(tty.writes[0], screenDump(screen.console.cells()));
+    EXPECT_EQ(tty.writes[0].substr(0, 18), "\n\n    first\nsecond");
+    EXPECT_TRUE(tty.restores.empty());
 }
 
 TEST(DisplayPiped, BellAndReportGoOutWhereTheyHappenBeforeTheDump) {
-    ScreenHost host;
-    host.terminal = false;
-    Screen screen(host);
+    ScreenTerminal tty;
+    tty.isTerminal = false;
+    Screen screen(tty);
     screen.display.start();
     screen.console.write("a\x07");
-    EXPECT_EQ(host.writes, std::vector<std::string>{"\a"});
+    EXPECT_EQ(tty.writes, std::vector<std::string>{"\a"});
     screen.display.report("\r\nOut of stack space\r\n");
     screen.console.beep();
     screen.display.finish();
     const std::vector<std::string> expected = {"\a", "\r\nOut of stack space\r\n", "\a",
                                                screenDump(screen.console.cells())};
-    EXPECT_EQ(host.writes, expected);
+    EXPECT_EQ(tty.writes, expected);
 }
 
 TEST(DisplayLive, StartPreparesTheTerminalAndArmsTheInterruptRestore) {
-    ScreenHost host;
-    Screen screen(host);
+    ScreenTerminal tty;
+    Screen screen(tty);
     screen.display.start();
-    ASSERT_EQ(host.writes.size(), 1u);
-    EXPECT_EQ(host.writes[0], terminalSetup());
-    ASSERT_FALSE(host.restores.empty());
+    ASSERT_EQ(tty.writes.size(), 1u);
+    EXPECT_EQ(tty.writes[0], terminalSetup());
+    ASSERT_FALSE(tty.restores.empty());
     TerminalReplay terminal(25, 80);
-    terminal.feed(host.writes[0]);
-    terminal.feed(host.restores.back());
+    terminal.feed(tty.writes[0]);
+    terminal.feed(tty.restores.back());
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.autowrap());
 }
 
 TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {
-    ScreenHost host;
-    Screen screen(host);
+    ScreenTerminal tty;
+    Screen screen(tty);
     TerminalReplay terminal(25, 80);
     screen.display.start();
     screen.console.locate(2, 1);
     screen.console.write("one");
     screen.display.refresh();  // the first frame goes out at once
-    ASSERT_EQ(host.writes.size(), 2u);
+    ASSERT_EQ(tty.writes.size(), 2u);
 
     screen.console.write("two");
-    host.now += 20;
+    tty.now += 20;
     screen.display.refresh();
-    EXPECT_EQ(host.writes.size(), 2u);  // too soon after the last frame
-    host.now += 13;
+    EXPECT_EQ(tty.writes.size(), 2u);  // too soon after the last frame
+    tty.now += 13;
     screen.display.refresh();
-    ASSERT_EQ(host.writes.size(), 3u);  // 33 ms after it
+    ASSERT_EQ(tty.writes.size(), 3u);  // 33 ms after it
 
-    host.now += 100;
+    tty.now += 100;
     screen.display.refresh();
-    EXPECT_EQ(host.writes.size(), 3u);  // nothing changed, nothing sent
+    EXPECT_EQ(tty.writes.size(), 3u);  // nothing changed, nothing sent
 
     screen.console.locate(13, 1);
     screen.console.write("three");
     screen.console.locate(13, 1);
-    host.now += 1;
+    tty.now += 1;
     screen.display.refresh();
-    EXPECT_EQ(host.writes.size(), 3u);
+    EXPECT_EQ(tty.writes.size(), 3u);
     screen.display.finish();
     screen.display.finish();
-    ASSERT_EQ(host.writes.size(), 4u);  // final frame and restore in one write
+    ASSERT_EQ(tty.writes.size(), 4u);  // final frame and restore in one write
 
-    for (const std::string& w : host.writes) terminal.feed(w);
+    for (const std::string& w : tty.writes) terminal.feed(w);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     expectShowsModel(terminal, screen.console);
     EXPECT_EQ(terminal.cursorRow(), 13);
     EXPECT_EQ(terminal.cursorColumn(), 1);
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.autowrap());
-    EXPECT_EQ(host.restores.back(), "");
+    EXPECT_EQ(tty.restores.back(), "");
 
     screen.console.write("after the end");
-    host.now += 100;
+    tty.now += 100;
     screen.display.refresh();
-    EXPECT_EQ(host.writes.size(), 4u);
+    EXPECT_EQ(tty.writes.size(), 4u);
 }
 
 TEST(DisplayLive, InterruptRestoreFollowsTheModelCursor) {
-    ScreenHost host;
-    Screen screen(host);
+    ScreenTerminal tty;
+    Screen screen(tty);
     screen.display.start();
     screen.console.locate(7, 12);
     screen.display.refresh();
     {
         TerminalReplay terminal(25, 80);
-        terminal.feed(host.restores.back());
+        terminal.feed(tty.restores.back());
         EXPECT_EQ(terminal.cursorRow(), 7);
         EXPECT_EQ(terminal.cursorColumn(), 12);
     }
-    host.now += 50;
+    tty.now += 50;
     screen.console.locate(9, 80);
     screen.console.write("x");  // cursor in column 81
     screen.display.refresh();
     TerminalReplay terminal(25, 80);
-    for (const std::string& w : host.writes) terminal.feed(w);
-    terminal.feed(host.restores.back());
+    for (const std::string& w : tty.writes) terminal.feed(w);
+    terminal.feed(tty.restores.back());
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_EQ(terminal.cursorRow(), 9);
     EXPECT_EQ(terminal.cursorColumn(), 80);  // column 81 is shown as 80
@@ -203,10 +188,10 @@ TEST(DisplayLive, InterruptRestoreFollowsTheModelCursor) {
 }
 
 TEST(DisplayLive, SmallTerminalAndNoColour) {
-    ScreenHost host;
-    host.size = {20, 60};
-    host.color = false;
-    Screen screen(host);
+    ScreenTerminal tty;
+    tty.size = {20, 60};
+    tty.color = false;
+    Screen screen(tty);
     screen.display.start();
     screen.console.setColor(14, 1);
     screen.console.locate(10, 55);
@@ -216,7 +201,7 @@ TEST(DisplayLive, SmallTerminalAndNoColour) {
     screen.display.refresh();
     screen.display.finish();
     TerminalReplay terminal(20, 60);
-    for (const std::string& w : host.writes) terminal.feed(w);
+    for (const std::string& w : tty.writes) terminal.feed(w);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     expectShowsModel(terminal, screen.console);
     for (int row = 1; row <= 20; ++row) {
@@ -229,35 +214,35 @@ TEST(DisplayLive, SmallTerminalAndNoColour) {
 }
 
 TEST(DisplayLive, BellGoesOutAtOnce) {
-    ScreenHost host;
-    Screen screen(host);
+    ScreenTerminal tty;
+    Screen screen(tty);
     screen.display.start();
     screen.console.write("x");
     screen.console.beep();
-    ASSERT_EQ(host.writes.size(), 2u);
-    EXPECT_EQ(host.writes[1], "\a");  // before any frame with the "x"
+    ASSERT_EQ(tty.writes.size(), 2u);
+    EXPECT_EQ(tty.writes[1], "\a");  // before any frame with the "x"
 }
 
 TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
-    ScreenHost host;
-    Screen screen(host);
+    ScreenTerminal tty;
+    Screen screen(tty);
     screen.display.start();
     screen.console.locate(15, 10);
     screen.console.write("box");
     // The report comes before the next frame would be due; it brings the screen up to date.
     screen.display.refresh();
     screen.console.write("more");
-    host.now += 1;
+    tty.now += 1;
     screen.console.setColor(15, 4);  // the report is in the console's current colours
     screen.display.report("\r\nFile not found");
-    ASSERT_EQ(host.writes.size(), 3u);
+    ASSERT_EQ(tty.writes.size(), 3u);
     screen.display.report("\r\nHit any key");
     screen.console.locate(2, 2);
     screen.console.write("late");  // drawn without moving the reported text's cursor
     screen.display.finish();
 
     TerminalReplay terminal(25, 80);
-    for (const std::string& w : host.writes) terminal.feed(w);
+    for (const std::string& w : tty.writes) terminal.feed(w);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     auto text = [&terminal](int row, int column, int length) {
         std::u32string out;
@@ -274,12 +259,12 @@ TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
     EXPECT_EQ(terminal.cursorColumn(), 12);
     EXPECT_TRUE(terminal.cursorVisible());
     // An interrupt after the report leaves the cursor where the report left it too.
-    ASSERT_GE(host.restores.size(), 2u);
-    EXPECT_EQ(host.restores[host.restores.size() - 2], terminalRestore());
+    ASSERT_GE(tty.restores.size(), 2u);
+    EXPECT_EQ(tty.restores[tty.restores.size() - 2], terminalRestore());
 
     // Once the terminal is handed back a report goes out as it is.
     screen.display.report("\r\nagain");
-    EXPECT_EQ(host.writes.back(), "\r\nagain");
+    EXPECT_EQ(tty.writes.back(), "\r\nagain");
 }
 
 }  // namespace

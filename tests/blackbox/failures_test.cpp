@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_code.h"
+#include "base/error.h"
 #include "support/privileges.h"
 #include "support/test_support.h"
 

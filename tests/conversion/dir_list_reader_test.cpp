@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/posix_host.h"
+#include "host/posix_file_system.h"
 #include "support/test_support.h"
 
 namespace quenlo {
@@ -19,8 +19,8 @@ struct Pass {
 
 // Reads the file the way the driver does: end test, then the three fields in order.
 std::vector<Pass> passes(const std::string& path, int count) {
-    PosixHost host;
-    FileTable files(host);
+    PosixFileSystem fileSystem;
+    FileTable files(fileSystem);
     DirListReader reader(files, 1);
     reader.open(path);
     std::vector<Pass> seen;
@@ -86,19 +86,12 @@ TEST(DirListReader, EmptyFileIsNotAtEndUntilTheFirstRead) {
     EXPECT_TRUE(seen[1].endBefore);
 }
 
-TEST(EndOfListRule, ZeroEndsBlankRaisesFiveAfterBeepOthersGoOn) {
-    int beeps = 0;
-    TextConsole console([&] { ++beeps; });
-    EXPECT_EQ(applyEndOfListRule(std::string("\0abc", 4), console), ListRule::EndOfList);
-    EXPECT_EQ(applyEndOfListRule("\x1a", console), ListRule::Continue);
-    EXPECT_EQ(beeps, 0);
-    try {
-        applyEndOfListRule("", console);
-        ADD_FAILURE() << "an all-blank path must raise";
-    } catch (const QuenloError& e) {
-        EXPECT_EQ(e.code(), 5);
-    }
-    EXPECT_EQ(beeps, 1);
+TEST(EndOfListRule, ZeroEndsTheListEmptyIsABlankPathOthersGoOn) {
+    EXPECT_EQ(endOfListRule(std::string("\0abc", 4)), ListRule::EndOfList);
+    EXPECT_EQ(endOfListRule(std::string(30, '\0')), ListRule::EndOfList);
+    EXPECT_EQ(endOfListRule(""), ListRule::BlankPath);
+    EXPECT_EQ(endOfListRule("\x1a"), ListRule::Continue);
+    EXPECT_EQ(endOfListRule(std::string("a\0", 2)), ListRule::Continue);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/posix_host.h"
+#include "host/posix_terminal.h"
 
 namespace quenlo {
 namespace {
@@ -21,7 +21,7 @@ struct ChildResult {
 
 // Runs `body` in a child process whose standard output is a pipe, and collects what it
 // writes there and its exit status. The body ends the child itself or returns for status 0.
-ChildResult inChild(const std::function<void(PosixHost&)>& body) {
+ChildResult inChild(const std::function<void(PosixTerminal&)>& body) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
@@ -30,7 +30,7 @@ ChildResult inChild(const std::function<void(PosixHost&)>& body) {
         ::close(fds[0]);
         ::close(fds[1]);
         {
-            PosixHost host;
+            PosixTerminal host;
             body(host);
         }
         ::_exit(0);
@@ -52,7 +52,7 @@ ChildResult inChild(const std::function<void(PosixHost&)>& body) {
 TEST(PosixTerminal, InterruptWritesTheRestoreBytesAndExits) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        const ChildResult child = inChild([signal](PosixHost& host) {
+        const ChildResult child = inChild([signal](PosixTerminal& host) {
             host.setInterruptRestore("stale");
             host.setInterruptRestore("\x1b[0m\x1b[13;1H\x1b[?7h\x1b[?25h");
             ::raise(signal);
@@ -64,7 +64,7 @@ TEST(PosixTerminal, InterruptWritesTheRestoreBytesAndExits) {
 }
 
 TEST(PosixTerminal, InterruptWithNothingToRestoreStillExits) {
-    const ChildResult child = inChild([](PosixHost& host) {
+    const ChildResult child = inChild([](PosixTerminal& host) {
         host.setInterruptRestore("\x1b[0m");
         host.setInterruptRestore("");
         ::raise(SIGTERM);
@@ -75,7 +75,7 @@ TEST(PosixTerminal, InterruptWithNothingToRestoreStillExits) {
 }
 
 TEST(PosixTerminal, IgnoredSignalStaysIgnored) {
-    const ChildResult child = inChild([](PosixHost& host) {
+    const ChildResult child = inChild([](PosixTerminal& host) {
         ::signal(SIGHUP, SIG_IGN);
         host.setInterruptRestore("restore");
         ::raise(SIGHUP);
@@ -88,7 +88,7 @@ TEST(PosixTerminal, IgnoredSignalStaysIgnored) {
 TEST(PosixTerminal, LargeWritesArriveWholeThroughAFullNonBlockingPipe) {
     std::string big;
     for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
-    const ChildResult child = inChild([&big](PosixHost& host) {
+    const ChildResult child = inChild([&big](PosixTerminal& host) {
         // More than a pipe holds, without blocking: partial writes and "try again" on the way.
         ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
         host.writeStdout(big);
@@ -100,7 +100,7 @@ TEST(PosixTerminal, LargeWritesArriveWholeThroughAFullNonBlockingPipe) {
 }
 
 TEST(PosixTerminal, PipeIsNoTerminalAndHasTheScreenSize) {
-    const ChildResult child = inChild([](PosixHost& host) {
+    const ChildResult child = inChild([](PosixTerminal& host) {
         const TerminalSize size = host.terminalSize();
         host.writeStdout(host.stdoutIsTerminal() ? "terminal " : "pipe ");
         host.writeStdout(std::to_string(size.rows) + "x" + std::to_string(size.columns));
@@ -111,7 +111,7 @@ TEST(PosixTerminal, PipeIsNoTerminalAndHasTheScreenSize) {
 TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
     const char* old = ::getenv("NO_COLOR");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    PosixHost host;
+    PosixTerminal host;
     struct Case {
         const char* value;  // nullptr: not set
         bool color;

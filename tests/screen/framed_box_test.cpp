@@ -24,15 +24,10 @@ void paintBackdrop(TextConsole& console) {
 }
 
 // The twelve arguments as the caller's variables.
-struct Box {
-    std::int16_t top, width, last, left, fg, bg, style, fill;
-    std::string title;
-    std::int16_t shadow = 0, shadowFg = 8, shadowBg = 8;
-};
+using Box = BoxParameters;
 
 void draw(TextConsole& console, Box& b) {
-    FramedBox(console, b.top, b.width, b.last, b.left, b.fg, b.bg, b.style, b.fill, b.title,
-              b.shadow, b.shadowFg, b.shadowBg);
+    drawFramedBox(console, b);
 }
 
 std::optional<QuenloError> drawCatching(TextConsole& console, Box& b) {
@@ -119,10 +114,10 @@ TEST(FramedBox, ProgramBoxesCellByCell) {
         EXPECT_EQ(console.foreground(), 7);
         EXPECT_EQ(console.background(), 0);
         EXPECT_EQ(box.title, "");
-        EXPECT_EQ(box.top, c.box.top);
+        EXPECT_EQ(box.topRow, c.box.topRow);
         EXPECT_EQ(box.width, 79);
-        EXPECT_EQ(box.last, c.box.last);
-        EXPECT_EQ(box.left, 1);
+        EXPECT_EQ(box.lastInnerRow, c.box.lastInnerRow);
+        EXPECT_EQ(box.leftColumn, 1);
     }
 }
 
@@ -146,10 +141,10 @@ TEST(FramedBox, CorrectionsAreWrittenBackAndUsedForDrawing) {
         paintBackdrop(console);
         Box box = c.box;
         draw(console, box);
-        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.topRow, c.top);
         EXPECT_EQ(box.width, c.width);
-        EXPECT_EQ(box.last, c.last);
-        EXPECT_EQ(box.left, c.left);
+        EXPECT_EQ(box.lastInnerRow, c.last);
+        EXPECT_EQ(box.leftColumn, c.left);
         // The bottom edge is written without a line end, so it stays where it was drawn.
         const int bottom = c.last + 1;
         EXPECT_EQ(console.cell(bottom, c.left).ch, 0xC0);
@@ -408,10 +403,10 @@ TEST(FramedBox, FailuresStopAtTheirStep) {
         // The failing operation is recorded as a call made by the box routine itself.
         EXPECT_TRUE(std::string_view(error->where().file_name()).ends_with("framed_box.cpp"))
             << error->where().file_name();
-        EXPECT_EQ(box.top, c.after.top);
+        EXPECT_EQ(box.topRow, c.after.top);
         EXPECT_EQ(box.width, c.after.width);
-        EXPECT_EQ(box.last, c.after.last);
-        EXPECT_EQ(box.left, c.after.left);
+        EXPECT_EQ(box.lastInnerRow, c.after.last);
+        EXPECT_EQ(box.leftColumn, c.after.left);
         EXPECT_EQ(box.title, c.reached == kTitleWritten ? "" : "t");
         EXPECT_EQ(console.foreground(), c.fg);
         EXPECT_EQ(console.background(), c.bg);
@@ -420,7 +415,7 @@ TEST(FramedBox, FailuresStopAtTheirStep) {
             continue;
         }
         const Geometry& g = c.after;
-        const bool styled = box.style == 1;
+        const bool styled = box.borderStyle == 1;
         EXPECT_EQ(console.cell(g.top, g.left), (styled ? Cell{0xDA, 78} : kBackdrop));
         EXPECT_EQ(console.cell(g.last + 1, g.left), (styled ? Cell{0xC0, 78} : kBackdrop));
         if (c.reached == kFrameDrawn) {

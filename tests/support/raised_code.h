@@ -1,7 +1,7 @@
 // The code an operation raises, for tests of failures.
 #pragma once
 
-#include "errors/error_code.h"
+#include "base/error.h"
 
 namespace quenlo::test {
 

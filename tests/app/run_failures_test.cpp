@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_code.h"
-#include "support/fault_host.h"
+#include "base/error.h"
+#include "support/fault_file_system.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -21,10 +21,12 @@ using ::testing::IsEmpty;
 
 using sample::dataName;
 
-// One conversion: a temporary directory with q.cfg and DIR.LST, and the host it runs on.
+// One conversion: a temporary directory with q.cfg and DIR.LST, and the files and terminal it
+// runs on.
 struct Conversion {
     TempDir dir;
-    FaultHost host;
+    FaultFileSystem files;
+    RecordingTerminal terminal;
     std::string line2;
 
     explicit Conversion(int records, std::string secondLine = "line two")
@@ -34,7 +36,7 @@ struct Conversion {
     }
     std::string expectedDataFile(int n) const { return sample::expectedDataFile(n, line2); }
     RunResult run(std::string_view commandLine = "q.cfg") {
-        return runInProcess(host, dir.path(), commandLine);
+        return runInProcess(files, terminal, dir.path(), commandLine);
     }
     // Data files 1 to `complete` hold their nine lines; the next one, if there, a leading
     // part of its lines; none after it.
@@ -115,7 +117,7 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(3);
-        conversion.host.inject(c.fault);
+        conversion.files.inject(c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
         const PipedOutput piped = splitOutput(result);
@@ -123,7 +125,7 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.code)));
         conversion.expectDataFiles(c.completeDataFiles, 3);
-        EXPECT_EQ(conversion.host.keyWaits(), 0);
+        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
     }
 }
 
@@ -143,7 +145,7 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(4, std::string(c.lineLength, 'L'));
-        conversion.host.inject(partialWrite("2.dat", c.accepted, HostFailure::None, c.nth));
+        conversion.files.inject(partialWrite("2.dat", c.accepted, HostFailure::None, c.nth));
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 61);
         const PipedOutput piped = splitOutput(result);
@@ -199,18 +201,18 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(2, c.secondLine);
-        for (const Fault& fault : c.faults) conversion.host.inject(fault);
+        for (const Fault& fault : c.faults) conversion.files.inject(fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.status);
         const PipedOutput piped = splitOutput(result);
         EXPECT_EQ(piped.reports, c.reports);
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.shown)));
-        EXPECT_EQ(conversion.host.keyWaits(), 0);
+        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
         // Every file was closed, the failing ones included.
-        EXPECT_EQ(conversion.host.calls(HostCall::Close),
-                  conversion.host.calls(HostCall::OpenForReading) +
-                      conversion.host.calls(HostCall::OpenForWriting) -
+        EXPECT_EQ(conversion.files.calls(HostCall::Close),
+                  conversion.files.calls(HostCall::OpenForReading) +
+                      conversion.files.calls(HostCall::OpenForWriting) -
                       static_cast<int>(std::count_if(
                           c.faults.begin(), c.faults.end(),
                           [](const Fault& f) { return f.call == HostCall::OpenForWriting; })));
@@ -230,15 +232,15 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
                                           << c.stdoutTerminal << ", report " << c.plainReport);
         Conversion conversion(2);
-        conversion.host.setTerminals(c.stdinTerminal, c.stdoutTerminal);
-        conversion.host.inject(
+        conversion.terminal.setTerminals(c.stdinTerminal, c.stdoutTerminal);
+        conversion.files.inject(
             failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
         if (c.plainReport) {
-            conversion.host.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
+            conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
         }
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.plainReport ? 70 : 67);
-        EXPECT_EQ(conversion.host.keyWaits(), c.keyWaits);
+        EXPECT_EQ(conversion.terminal.keyWaits(), c.keyWaits);
         const auto prompt = result.output.find("\r\nHit any key to return to system");
         EXPECT_EQ(prompt != std::string::npos, c.keyWaits == 1);
         if (c.plainReport) {

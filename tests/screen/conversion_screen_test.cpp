@@ -1,4 +1,4 @@
-#include "screen/title_panel.h"
+#include "screen/conversion_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TextConsole consoleWithOldContent() {
 
 TEST(TitlePanel, RowsOneToElevenHoldThePanel) {
     TextConsole console = consoleWithOldContent();
-    TitlePanel(console, "2.0R");
+    drawTitlePanel(console, "2.0R");
 
     const std::string title = "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R";
     const std::pair<int, std::string> rows[] = {
@@ -54,7 +54,7 @@ TEST(TitlePanel, RowsOneToElevenHoldThePanel) {
 
 TEST(TitlePanel, ColumnThirtyThreeCarriesTheRuleAndTheColons) {
     TextConsole console = consoleWithOldContent();
-    TitlePanel(console, "2.0R");
+    drawTitlePanel(console, "2.0R");
     const std::pair<int, std::uint8_t> rule[] = {{3, 194}, {4, 179}, {5, 193}, {6, ':'},
                                                  {7, ':'}, {8, ':'}, {9, ':'}};
     for (const auto& [row, ch] : rule) EXPECT_EQ(console.cell(row, 33).ch, ch) << "row " << row;
@@ -63,7 +63,7 @@ TEST(TitlePanel, ColumnThirtyThreeCarriesTheRuleAndTheColons) {
 
 TEST(TitlePanel, InformationLineAndBlankRowsBelow) {
     TextConsole console = consoleWithOldContent();
-    TitlePanel(console, "2.0R");
+    drawTitlePanel(console, "2.0R");
     const std::string info = console.rowText(11);
     EXPECT_NE(info.find_first_not_of(' '), std::string::npos) << "row 11 carries words";
     for (int row = 12; row <= kScreenRows; ++row) {
@@ -73,7 +73,7 @@ TEST(TitlePanel, InformationLineAndBlankRowsBelow) {
 
 TEST(TitlePanel, AttributesAndFinalColours) {
     TextConsole console = consoleWithOldContent();
-    TitlePanel(console, "2.0R");
+    drawTitlePanel(console, "2.0R");
     struct Band {
         int first, last;
         std::uint8_t attr;
@@ -96,7 +96,7 @@ TEST(TitlePanel, VersionIsWrittenUnchangedAndSeparatorFollowsOnRowThree) {
     for (const std::string version : {"2.0R", " 2.0R  ", "1234567890123456789012345"}) {
         SCOPED_TRACE(version);
         TextConsole console = consoleWithOldContent();
-        TitlePanel(console, version);
+        drawTitlePanel(console, version);
         const std::string title = "PCBoard DIR.LST to TOVARIN dat file converter - V" + version;
         EXPECT_EQ(console.rowText(2), panelRow(6, title));
         EXPECT_EQ(console.rowText(3),

@@ -1,12 +1,11 @@
-// What the program needs from the operating system, behind one interface, so that tests can
-// run a whole conversion in-process and inject the failures a real system rarely gives.
+// The files of the operating system, behind one interface, so that tests can run a whole
+// conversion in-process and inject the failures a real system rarely gives.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quenlo {
@@ -55,16 +54,11 @@ struct IoResult {
     std::size_t count = 0;  // bytes transferred
 };
 
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
-
-class Host {
+class FileSystem {
   public:
-    virtual ~Host() = default;
+    virtual ~FileSystem() = default;
 
-    // Files. Names are looked up case-insensitively, component by component.
+    // Names are looked up case-insensitively, component by component.
     virtual OpenResult openForReading(const HostPath& path) = 0;
     // Opens for writing without discarding the old content; creates the file when missing.
     // `isOpenAlready` is asked with the identity of an existing file before it is opened;
@@ -77,21 +71,6 @@ class Host {
     virtual HostFailure truncate(FileHandle handle) = 0;
     virtual HostFailure close(FileHandle handle) = 0;
     virtual FileId identity(FileHandle handle) = 0;
-
-    // Standard output and the terminal.
-    virtual bool stdoutIsTerminal() = 0;
-    virtual bool stdinIsTerminal() = 0;
-    virtual void writeStdout(std::string_view bytes) = 0;
-    virtual TerminalSize terminalSize() = 0;
-    // Waits briefly, discards typed-ahead keys, then waits for one key press without echo.
-    virtual void waitForKey() = 0;
-    // While the program draws live: the bytes that put the terminal back as it was, written
-    // on SIGINT, SIGTERM and SIGHUP before the process ends with status 128 + signal.
-    virtual void setInterruptRestore(std::string_view bytes) = 0;
-    // Milliseconds from an arbitrary start, never going back.
-    virtual std::uint64_t monotonicMillis() = 0;
-    // Whether colour sequences are wanted (NO_COLOR not set).
-    virtual bool colorWanted() = 0;
 };
 
 }  // namespace quenlo

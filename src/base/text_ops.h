@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/error_code.h"
+#include "base/error.h"
 
 namespace quenlo {
 

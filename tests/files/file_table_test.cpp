@@ -1,6 +1,6 @@
 // The file operations under their file numbers, against real files in a temporary directory,
 // with host failures injected where a real system would rarely give them.
-#include "errors/file_ops.h"
+#include "files/file_table.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_host.h"
+#include "support/fault_file_system.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -37,8 +37,8 @@ class FileOps : public ::testing::Test {
   protected:
     TempDir dir;
     ScopedCwd cwd{dir.path()};
-    FaultHost host;
-    FileTable files{host};
+    FaultFileSystem fileSystem;
+    FileTable files{fileSystem};
 
     ErrorCode openCode(int number, std::string_view name, FileMode mode) {
         return raisedCode([&] { files.open(number, name, mode); });
@@ -157,8 +157,8 @@ TEST_F(FileOps, HostReadFailuresRaiseTheCodeOfTheirCause) {
     for (const auto& [failure, code] : cases) {
         SCOPED_TRACE(code);
         ++n;
-        host.inject(failCall(HostCall::ReadAt, failure, n));
-        host.inject(failCall(HostCall::Read, failure, n));
+        fileSystem.inject(failCall(HostCall::ReadAt, failure, n));
+        fileSystem.inject(failCall(HostCall::Read, failure, n));
         files.open(1, "LIST", FileMode::Random);
         files.open(2, "IN.TXT", FileMode::Input);
         EXPECT_EQ(raisedCode([&] { readAt(1, 1, 30); }), code);
@@ -255,11 +255,11 @@ TEST_F(FileOps, OutputIsStoredInBlocksOf512) {
             files.writeLine(3, line);
             expected += line + "\r\n";
         }
-        EXPECT_EQ(host.writeSizes(name), c.storedBeforeClose);
+        EXPECT_EQ(fileSystem.writeSizes(name), c.storedBeforeClose);
         files.close(3);
         std::vector<std::size_t> all = c.storedBeforeClose;
         all.insert(all.end(), c.storedByClose.begin(), c.storedByClose.end());
-        EXPECT_EQ(host.writeSizes(name), all);
+        EXPECT_EQ(fileSystem.writeSizes(name), all);
         EXPECT_EQ(readFile(dir / name), expected);
     }
 }
@@ -296,7 +296,7 @@ TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {
     const std::string old = "old content\r\n";
     // Raised by the close: the old content stays and the number is free.
     writeFile(dir / "A.TXT", old);
-    host.inject(failCall(HostCall::Truncate, HostFailure::AccessDenied, 1));
+    fileSystem.inject(failCall(HostCall::Truncate, HostFailure::AccessDenied, 1));
     files.open(3, "A.TXT", FileMode::Output);
     files.writeLine(3, "new");
     EXPECT_EQ(raisedCode([&] { files.close(3); }), 75);
@@ -305,7 +305,7 @@ TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {
 
     // Raised by a write: the file stays open with its block, which a later close stores.
     writeFile(dir / "B.TXT", old);
-    host.inject(failCall(HostCall::Truncate, HostFailure::Locked, 2));
+    fileSystem.inject(failCall(HostCall::Truncate, HostFailure::Locked, 2));
     files.open(3, "B.TXT", FileMode::Output);
     EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'n')); }), 70);
     EXPECT_EQ(readFile(dir / "B.TXT"), old);
@@ -325,7 +325,7 @@ TEST_F(FileOps, ARefusedStoreLosesThatBlockOnlyAndTheFileStaysOpen) {
     for (const auto& [failure, code] : cases) {
         const std::string name = "w" + std::to_string(++n) + ".txt";
         SCOPED_TRACE(name);
-        host.inject(failCall(HostCall::Write, failure, 1, name));
+        fileSystem.inject(failCall(HostCall::Write, failure, 1, name));
         files.open(3, name, FileMode::Output);
         EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'x')); }), code);
         ASSERT_TRUE(files.anyOpen());
@@ -354,7 +354,7 @@ TEST_F(FileOps, AFullMediumClosesTheFileWith61AndKeepsWhatItTook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "f" + std::to_string(++n) + ".txt";
-        host.inject(partialWrite(name, c.accepted, c.failure));
+        fileSystem.inject(partialWrite(name, c.accepted, c.failure));
         files.open(3, name, FileMode::Output);
         const std::string line(c.lineLength, 'z');
         const ErrorCode byWrite = raisedCode([&] { files.writeLine(3, line); });
@@ -523,13 +523,13 @@ TEST_F(FileOps, HostRefusalsOfAnOpeningRaiseTheCodeOfTheirMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.failure));
-        host.inject(failEveryCall(HostCall::OpenForReading, c.failure));
-        host.inject(failEveryCall(HostCall::OpenForWriting, c.failure));
+        fileSystem.inject(failEveryCall(HostCall::OpenForReading, c.failure));
+        fileSystem.inject(failEveryCall(HostCall::OpenForWriting, c.failure));
         EXPECT_EQ(openCode(1, "there.txt", FileMode::Input), c.input);
         EXPECT_EQ(openCode(1, "there.txt", FileMode::Output), c.output);
         EXPECT_EQ(openCode(1, "there.txt", FileMode::Random), c.random);
         EXPECT_FALSE(files.anyOpen());
-        host.clearFaults();
+        fileSystem.clearFaults();
     }
 }
 
@@ -547,8 +547,8 @@ TEST_F(FileOps, AFailedCloseStillClosesAndFreesTheNumber) {
     for (const auto& [failure, code] : cases) {
         SCOPED_TRACE(code);
         const std::string name = "c" + std::to_string(++n) + ".txt";
-        host.inject(failCall(HostCall::Close, failure, 1, name));
-        host.inject(failCall(HostCall::Close, failure, n, "IN.TXT"));
+        fileSystem.inject(failCall(HostCall::Close, failure, 1, name));
+        fileSystem.inject(failCall(HostCall::Close, failure, n, "IN.TXT"));
         files.open(3, name, FileMode::Output);
         files.writeLine(3, "stored");
         EXPECT_EQ(raisedCode([&] { files.close(3); }), code);
@@ -557,7 +557,7 @@ TEST_F(FileOps, AFailedCloseStillClosesAndFreesTheNumber) {
         EXPECT_EQ(raisedCode([&] { files.close(1); }), code);
         EXPECT_FALSE(files.anyOpen());
     }
-    EXPECT_EQ(host.calls(HostCall::Close), 2 * n);
+    EXPECT_EQ(fileSystem.calls(HostCall::Close), 2 * n);
 }
 
 TEST_F(FileOps, ClosingWhatIsNotOpenDoesNothing) {
@@ -565,12 +565,25 @@ TEST_F(FileOps, ClosingWhatIsNotOpenDoesNothing) {
     files.close(0);
     files.close(999);
     files.closeAll();
-    EXPECT_EQ(host.calls(HostCall::Close), 0);
+    EXPECT_EQ(fileSystem.calls(HostCall::Close), 0);
+}
+
+TEST_F(FileOps, CloseAllClosesEveryFileStoringItsBlock) {
+    writeFile(dir / "IN.TXT", "x\r\n");
+    files.open(1, "IN.TXT", FileMode::Input);
+    files.open(3, "a.txt", FileMode::Output);
+    files.writeLine(3, "first");
+    files.open(200, "b.txt", FileMode::Output);
+    files.writeLine(200, std::string(700, 'b'));
+    files.closeAll();
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "a.txt"), "first\r\n");
+    EXPECT_EQ(readFile(dir / "b.txt"), std::string(700, 'b') + "\r\n");
 }
 
 TEST_F(FileOps, CloseAllStopsAtAFailureAndGoesOnWhenCalledAgain) {
     writeFile(dir / "IN.TXT", "x\r\n");
-    host.inject(failCall(HostCall::Close, HostFailure::AccessDenied, 1));
+    fileSystem.inject(failCall(HostCall::Close, HostFailure::AccessDenied, 1));
     files.open(1, "IN.TXT", FileMode::Input);
     files.open(3, "out.txt", FileMode::Output);
     files.writeLine(3, "kept");

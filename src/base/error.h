@@ -14,6 +14,9 @@ using ErrorCode = std::int16_t;
 // Where a failing operation stands in the program: its source file and line. Operations
 // take a `Where` defaulted to `Where::current()`, which the compiler fills in at the call
 // site, so a failure names the line that called the failing operation.
+//
+// This is not std::source_location because clang 14 with libstdc++ has none; the builtins it
+// rests on are known to GCC, clang and MSVC alike.
 class Where {
   public:
     static constexpr Where current(const char* file = __builtin_FILE(),
@@ -49,15 +52,5 @@ class QuenloError : public std::exception {
 
 // The standard text of a code; a code without a row of its own reads "Unprintable error".
 std::string_view messageText(int code);
-
-// The module name used in the fallback report for a place: 8 characters, blank padded.
-std::string moduleName(const Where& where);
-
-// True when the place belongs to the main part of the program (driver, panel, reporter).
-bool isMainModule(const Where& where);
-
-// The place as two groups of four upper-case hexadecimal digits, "XXXX:XXXX". The first group
-// identifies the source file, the second its line, so it is stable from build to build.
-std::string locationText(const Where& where);
 
 }  // namespace quenlo

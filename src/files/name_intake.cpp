@@ -1,4 +1,4 @@
-#include "errors/name_intake.h"
+#include "files/name_intake.h"
 
 #include <string>
 

@@ -1,6 +1,5 @@
-// A host for in-process runs: the real POSIX files underneath, with failures injected into
-// chosen calls, standard output recorded, and the terminal questions answered as configured
-// (not a terminal unless a test says otherwise).
+// The files of in-process runs: the real POSIX files underneath, with failures injected into
+// chosen calls.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix_host.h"
+#include "host/posix_file_system.h"
+#include "support/recording_terminal.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -55,23 +55,17 @@ inline Fault partialWrite(std::string file, std::size_t accepted,
     return fault;
 }
 
-class FaultHost : public Host {
+class FaultFileSystem : public FileSystem {
   public:
-    FaultHost() = default;
+    FaultFileSystem() = default;
 
     void inject(Fault fault) { faults_.push_back(std::move(fault)); }
     void clearFaults() { faults_.clear(); }
-    void setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal) {
-        stdinTerminal_ = stdinIsTerminal;
-        stdoutTerminal_ = stdoutIsTerminal;
-    }
 
     // What the run did.
-    const std::string& output() const { return output_; }
     int calls(HostCall call, std::string_view file = {}) const;
     // The sizes offered to the host by the write calls on `file`, in order.
     std::vector<std::size_t> writeSizes(std::string_view file) const;
-    int keyWaits() const { return keyWaits_; }
 
     OpenResult openForReading(const HostPath& path) override;
     OpenResult openForWriting(const HostPath& path,
@@ -83,30 +77,16 @@ class FaultHost : public Host {
     HostFailure close(FileHandle handle) override;
     FileId identity(FileHandle handle) override { return real_.identity(handle); }
 
-    bool stdoutIsTerminal() override { return stdoutTerminal_; }
-    bool stdinIsTerminal() override { return stdinTerminal_; }
-    void writeStdout(std::string_view bytes) override { output_.append(bytes); }
-    TerminalSize terminalSize() override { return {}; }
-    void waitForKey() override { ++keyWaits_; }
-    void setInterruptRestore(std::string_view) override {}
-    std::uint64_t monotonicMillis() override { return clock_ += 1000; }
-    bool colorWanted() override { return false; }
-
   private:
     // Counts the call and returns the fault that applies to it, if any.
     const Fault* count(HostCall call, const std::string& file);
     std::string nameOf(FileHandle handle) const;
 
-    PosixHost real_;
+    PosixFileSystem real_;
     std::vector<Fault> faults_;
     std::map<FileHandle, std::string> names_;  // open handle -> folded last name component
     std::map<std::pair<HostCall, std::string>, int> counts_;  // "" counts every file
     std::map<std::string, std::vector<std::size_t>> writes_;
-    std::string output_;
-    bool stdinTerminal_ = false;
-    bool stdoutTerminal_ = false;
-    int keyWaits_ = 0;
-    std::uint64_t clock_ = 0;
 };
 
 // Makes `directory` the current directory for the lifetime of the guard.
@@ -121,8 +101,9 @@ class ScopedCwd {
     std::string previous_;
 };
 
-// A whole run in this process, in `directory`, against `host`: the exit status and what went
-// to standard output.
-RunResult runInProcess(FaultHost& host, const std::string& directory, std::string_view commandLine);
+// A whole run in this process, in `directory`, on `files` and `terminal`: the exit status and
+// what went to standard output.
+RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
+                       const std::string& directory, std::string_view commandLine);
 
 }  // namespace quenlo::test

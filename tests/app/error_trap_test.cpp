@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "errors/error_trap.h"
+#include "app/error_trap.h"
 #include "screen/framed_box.h"
 #include "screen/text_console.h"
-#include "support/fault_host.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -22,12 +21,9 @@ using ::testing::MatchesRegex;
 // The place of a real failure inside the box routine: a foreground it does not take.
 Where placeInsideFramedBox() {
     TextConsole console;
-    std::int16_t top = 1, width = 20, lastInner = 3, left = 1, foreground = 40, background = 1;
-    std::int16_t border = 1, fill = 1, shadow = 0, shadowForeground = 8, shadowBackground = 8;
-    std::string title = "T";
+    BoxParameters box{1, 20, 3, 1, 40, 1, 1, 1, "T"};
     try {
-        FramedBox(console, top, width, lastInner, left, foreground, background, border, fill, title,
-                  shadow, shadowForeground, shadowBackground);
+        drawFramedBox(console, box);
     } catch (const QuenloError& failure) {
         EXPECT_EQ(failure.code(), 5);
         return failure.where();
@@ -110,78 +106,29 @@ TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
 }
 
 TEST(ErrorTrap, TakesOneFailureOfACodeFrom1To255OnceArmed) {
-    const Where here = Where::current();
     ErrorTrap trap;
     EXPECT_EQ(trap.currentCode(), 0);
-    EXPECT_FALSE(trap.take(53, here));  // not armed yet
+    EXPECT_FALSE(trap.take(53));  // not armed yet
     EXPECT_EQ(trap.currentCode(), 53);
-    EXPECT_FALSE(trap.busy());
     trap.arm();
     for (ErrorCode internal : {0, 256, 300, -1}) {
-        EXPECT_FALSE(trap.take(internal, here)) << internal;
-        EXPECT_FALSE(trap.busy());
+        EXPECT_FALSE(trap.take(internal)) << internal;
+        EXPECT_EQ(trap.currentCode(), internal);
     }
-    EXPECT_TRUE(trap.take(255, here));
-    EXPECT_TRUE(trap.busy());
+    EXPECT_TRUE(trap.take(255));
     EXPECT_EQ(trap.currentCode(), 255);
     // A second failure is recorded but not taken: it goes to the fallback report.
-    const Where later = Where::current();
-    EXPECT_FALSE(trap.take(61, later));
+    EXPECT_FALSE(trap.take(61));
     EXPECT_EQ(trap.currentCode(), 61);
-    EXPECT_EQ(trap.place().line(), later.line());
 }
 
-TEST(ErrorTrap, EndingTakesNoFailure) {
+TEST(ErrorTrap, EndingClearsTheCodeAndTakesNoFailure) {
     ErrorTrap trap;
     trap.arm();
     trap.beginEnding();
-    EXPECT_TRUE(trap.busy());
-    EXPECT_FALSE(trap.take(53, Where::current()));
-}
-
-class EndRun : public ::testing::Test {
-  protected:
-    TempDir dir;
-    ScopedCwd cwd{dir.path()};
-    FaultHost host;
-    FileTable files{host};
-    ErrorTrap trap;
-};
-
-TEST_F(EndRun, ClosesEveryFileStoringItsBlockAndClearsTheCode) {
-    trap.arm();
-    ASSERT_TRUE(trap.take(62, Where::current()));
-    writeFile(dir / "IN.TXT", "x\r\n");
-    files.open(1, "IN.TXT", FileMode::Input);
-    files.open(3, "a.txt", FileMode::Output);
-    files.writeLine(3, "first");
-    files.open(200, "b.txt", FileMode::Output);
-    files.writeLine(200, std::string(700, 'b'));
-    endRun(trap, files);
     EXPECT_EQ(trap.currentCode(), 0);
-    EXPECT_TRUE(trap.busy());
-    EXPECT_FALSE(files.anyOpen());
-    EXPECT_EQ(readFile(dir / "a.txt"), "first\r\n");
-    EXPECT_EQ(readFile(dir / "b.txt"), std::string(700, 'b') + "\r\n");
-}
-
-TEST_F(EndRun, AFailedCloseRaisesAndTheEndGoesOnWithTheFilesLeft) {
-    trap.arm();
-    host.inject(failCall(HostCall::Close, HostFailure::AccessDenied, 1, "a.txt"));
-    files.open(3, "a.txt", FileMode::Output);
-    files.writeLine(3, "a");
-    files.open(4, "b.txt", FileMode::Output);
-    files.writeLine(4, "b");
-    EXPECT_EQ(raisedCode([&] { endRun(trap, files); }), 75);
-    EXPECT_TRUE(files.anyOpen());
-    EXPECT_EQ(readFile(dir / "a.txt"), "a\r\n");
-    // What the run does with it: not taken, reported, and the end goes on with the code kept.
-    EXPECT_FALSE(trap.take(75, Where::current()));
-    trap.continueEnding();
-    endRun(trap, files);
-    EXPECT_EQ(trap.currentCode(), 75);
-    EXPECT_FALSE(files.anyOpen());
-    EXPECT_EQ(readFile(dir / "b.txt"), "b\r\n");
+    EXPECT_FALSE(trap.take(53));
+    EXPECT_EQ(trap.currentCode(), 53);
 }
 
 }  // namespace

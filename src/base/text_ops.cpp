@@ -1,4 +1,4 @@
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
 
 namespace quenlo {
 

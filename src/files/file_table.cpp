@@ -1,11 +1,11 @@
-#include "errors/file_ops.h"
+#include "files/file_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "errors/name_intake.h"
-#include "errors/text_ops.h"
+#include "base/text_ops.h"
+#include "files/name_intake.h"
 
 namespace quenlo {
 
@@ -89,11 +89,11 @@ struct FileTable::OpenFile {
     bool windowReachesEnd = false;
 };
 
-FileTable::FileTable(Host& host) : host_(host) {}
+FileTable::FileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
 FileTable::~FileTable() {
     for (auto& f : files_) {
-        if (f) host_.close(f->handle);
+        if (f) fileSystem_.close(f->handle);
     }
 }
 
@@ -119,20 +119,20 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     switch (mode) {
         case FileMode::Input:
             operation = FileOperation::OpenInput;
-            opened = host_.openForReading(path);
+            opened = fileSystem_.openForReading(path);
             break;
         case FileMode::Random:
             operation = FileOperation::OpenRandom;
-            opened = host_.openForReading(path);
+            opened = fileSystem_.openForReading(path);
             break;
         case FileMode::Output:
         default:
             operation = FileOperation::OpenOutput;
-            opened = host_.openForWriting(path, [this](const FileId& id) {
+            opened = fileSystem_.openForWriting(path, [this](const FileId& id) {
                 return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
                     if (!f) return false;
                     if (!f->idKnown) {
-                        f->id = host_.identity(f->handle);
+                        f->id = fileSystem_.identity(f->handle);
                         f->idKnown = true;
                     }
                     return f->id == id;
@@ -158,7 +158,7 @@ int FileTable::fillInput(OpenFile& f, Where where) {
     if (f.inputPos < f.input.size()) return static_cast<unsigned char>(f.input[f.inputPos]);
     if (f.inputDone) return -1;
     f.input.resize(kInputChunk);
-    const IoResult got = host_.read(f.handle, f.input);
+    const IoResult got = fileSystem_.read(f.handle, f.input);
     if (got.failure != HostFailure::None) {
         f.input.clear();
         raiseError(failureCode(FileOperation::Read, got.failure), where);
@@ -218,7 +218,7 @@ void FileTable::readBlock(int number, std::int64_t position, std::string& text, 
                           (offset + length <= windowEnd || f.windowReachesEnd);
     if (!inWindow) {
         f.window.resize(std::max<std::size_t>(kRandomWindow, text.size()));
-        const IoResult got = host_.readAt(f.handle, offset, f.window);
+        const IoResult got = fileSystem_.readAt(f.handle, offset, f.window);
         if (got.failure != HostFailure::None) {
             f.window.clear();
             f.windowStart = -1;
@@ -257,13 +257,13 @@ bool FileTable::atEnd(int number, Where where) {
 
 ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
     if (f.discardPending) {
-        if (const HostFailure failure = host_.truncate(f.handle); failure != HostFailure::None) {
+        if (const HostFailure failure = fileSystem_.truncate(f.handle); failure != HostFailure::None) {
             return failureCode(FileOperation::Store, failure);
         }
         f.discardPending = false;
     }
     if (f.block.empty()) return 0;
-    const IoResult put = host_.write(f.handle, f.block);
+    const IoResult put = fileSystem_.write(f.handle, f.block);
     const std::size_t offered = f.block.size();
     f.block.clear();
     if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
@@ -271,7 +271,7 @@ ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
     }
     if (put.failure == HostFailure::DiskFull || put.count < offered) {
         // The medium is full: the file is closed at once and keeps what it took.
-        host_.close(f.handle);
+        fileSystem_.close(f.handle);
         release(number);
         return 61;
     }
@@ -310,7 +310,7 @@ void FileTable::close(int number, Where where) {
         code = storeBlock(number, f);
         if (!files_[number]) raiseError(code, where);  // closed by a full medium
     }
-    const HostFailure closed = host_.close(f.handle);
+    const HostFailure closed = fileSystem_.close(f.handle);
     release(number);
     if (code != 0) raiseError(code, where);
     if (closed != HostFailure::None) raiseError(failureCode(FileOperation::Close, closed), where);

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "errors/file_ops.h"
+#include "files/file_table.h"
 #include "host/host_failure.h"
 
 namespace quenlo::test {

@@ -1,11 +1,11 @@
-#include "support/fault_host.h"
+#include "support/fault_file_system.h"
 
 #include <unistd.h>
 
 #include <climits>
 #include <stdexcept>
 
-#include "app/driver.h"
+#include "app/run.h"
 #include "host/name_lookup.h"
 
 namespace quenlo::test {
@@ -16,7 +16,7 @@ std::string lastComponent(const HostPath& path) {
 }
 }  // namespace
 
-const Fault* FaultHost::count(HostCall call, const std::string& file) {
+const Fault* FaultFileSystem::count(HostCall call, const std::string& file) {
     const int any = ++counts_[{call, ""}];
     const int mine = file.empty() ? 0 : ++counts_[{call, file}];
     for (const Fault& fault : faults_) {
@@ -29,22 +29,22 @@ const Fault* FaultHost::count(HostCall call, const std::string& file) {
     return nullptr;
 }
 
-int FaultHost::calls(HostCall call, std::string_view file) const {
+int FaultFileSystem::calls(HostCall call, std::string_view file) const {
     const auto found = counts_.find({call, foldCase(file)});
     return found == counts_.end() ? 0 : found->second;
 }
 
-std::vector<std::size_t> FaultHost::writeSizes(std::string_view file) const {
+std::vector<std::size_t> FaultFileSystem::writeSizes(std::string_view file) const {
     const auto found = writes_.find(foldCase(file));
     return found == writes_.end() ? std::vector<std::size_t>{} : found->second;
 }
 
-std::string FaultHost::nameOf(FileHandle handle) const {
+std::string FaultFileSystem::nameOf(FileHandle handle) const {
     const auto found = names_.find(handle);
     return found == names_.end() ? std::string() : found->second;
 }
 
-OpenResult FaultHost::openForReading(const HostPath& path) {
+OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForReading, name)) return {fault->failure};
     OpenResult opened = real_.openForReading(path);
@@ -52,7 +52,7 @@ OpenResult FaultHost::openForReading(const HostPath& path) {
     return opened;
 }
 
-OpenResult FaultHost::openForWriting(const HostPath& path,
+OpenResult FaultFileSystem::openForWriting(const HostPath& path,
                                      const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForWriting, name)) return {fault->failure};
@@ -61,17 +61,17 @@ OpenResult FaultHost::openForWriting(const HostPath& path,
     return opened;
 }
 
-IoResult FaultHost::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+IoResult FaultFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     if (const Fault* fault = count(HostCall::ReadAt, nameOf(handle))) return {fault->failure, 0};
     return real_.readAt(handle, offset, buffer);
 }
 
-IoResult FaultHost::read(FileHandle handle, std::span<char> buffer) {
+IoResult FaultFileSystem::read(FileHandle handle, std::span<char> buffer) {
     if (const Fault* fault = count(HostCall::Read, nameOf(handle))) return {fault->failure, 0};
     return real_.read(handle, buffer);
 }
 
-IoResult FaultHost::write(FileHandle handle, std::span<const char> bytes) {
+IoResult FaultFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     const std::string name = nameOf(handle);
     writes_[name].push_back(bytes.size());
     if (const Fault* fault = count(HostCall::Write, name)) {
@@ -84,12 +84,12 @@ IoResult FaultHost::write(FileHandle handle, std::span<const char> bytes) {
     return real_.write(handle, bytes);
 }
 
-HostFailure FaultHost::truncate(FileHandle handle) {
+HostFailure FaultFileSystem::truncate(FileHandle handle) {
     if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return fault->failure;
     return real_.truncate(handle);
 }
 
-HostFailure FaultHost::close(FileHandle handle) {
+HostFailure FaultFileSystem::close(FileHandle handle) {
     const std::string name = nameOf(handle);
     names_.erase(handle);
     // As on a real host, a refused close still releases the handle.
@@ -109,14 +109,14 @@ ScopedCwd::~ScopedCwd() {
     if (::chdir(previous_.c_str()) != 0) std::terminate();
 }
 
-RunResult runInProcess(FaultHost& host, const std::string& directory,
-                       std::string_view commandLine) {
+RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
+                       const std::string& directory, std::string_view commandLine) {
     RunResult result;
     {
         const ScopedCwd cwd(directory);
-        result.status = quenlo::runQuenlo(commandLine, host);
+        result.status = quenlo::runQuenlo(commandLine, files, terminal);
     }
-    result.output = host.output();
+    result.output = terminal.output();
     return result;
 }
 

@@ -1,7 +1,5 @@
-#include "errors/error_code.h"
+#include "base/error.h"
 
-#include <array>
-#include <cstdio>
 #include <utility>
 
 namespace quenlo {
@@ -61,36 +59,6 @@ std::string_view messageText(int code) {
         if (number == code) return text;
     }
     return "Unprintable error";
-}
-
-namespace {
-std::string_view baseName(const Where& where) {
-    std::string_view path = where.file_name();
-    const auto slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-}  // namespace
-
-bool isMainModule(const Where& where) {
-    return baseName(where) != "framed_box.cpp";
-}
-
-std::string moduleName(const Where& where) {
-    return isMainModule(where) ? "QUENLO  " : "FRAMEBOX";
-}
-
-std::string locationText(const Where& where) {
-    // FNV-1a over the file's base name, folded to 16 bits.
-    std::uint32_t hash = 2166136261u;
-    for (char c : baseName(where)) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= 16777619u;
-    }
-    const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
-    const unsigned offset = where.line() & 0xFFFFu;
-    char text[10];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
-    return text;
 }
 
 }  // namespace quenlo

@@ -1,5 +1,5 @@
 // Name intake: a user's file name (drive letter, back-slashes or slashes) checked and split.
-#include "errors/name_intake.h"
+#include "files/name_intake.h"
 
 #include <gtest/gtest.h>
 

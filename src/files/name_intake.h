@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "errors/error_code.h"
-#include "host/host.h"
+#include "base/error.h"
+#include "host/file_system.h"
 
 namespace quenlo {
 

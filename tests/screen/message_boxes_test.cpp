@@ -1,4 +1,4 @@
-#include "errors/error_reporter.h"
+#include "screen/conversion_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(ErrorReporter, KnownCodesWriteCodeAndMeaning) {
         SCOPED_TRACE(c.code);
         TextConsole console = consoleWithOldContent();
         std::string boxTitle;
-        ErrorReporter(console, boxTitle, c.code);
+        drawErrorBox(console, boxTitle, c.code);
         const std::string codeLine = "Error code [ " + std::to_string(c.code) + " ] has occored";
         expectErrorBox(console, boxRow(25, codeLine), boxRow(c.column, c.meaning));
         expectEnding(console, c.ending);
@@ -104,7 +104,7 @@ TEST(ErrorReporter, KnownCodesWriteCodeAndMeaning) {
 TEST(ErrorReporter, CodeFiftyThreeLineFillsColumns25To53) {
     TextConsole console = consoleWithOldContent();
     std::string boxTitle;
-    ErrorReporter(console, boxTitle, 53);
+    drawErrorBox(console, boxTitle, 53);
     EXPECT_EQ(console.rowText(15).substr(24, 29), "Error code [ 53 ] has occored");
     EXPECT_EQ(console.cell(15, 24).ch, ' ');
     EXPECT_EQ(console.cell(15, 54).ch, ' ');
@@ -116,7 +116,7 @@ TEST(ErrorReporter, UnknownCodesGetTheGenericLineAndNoMeaning) {
         SCOPED_TRACE(code);
         TextConsole console = consoleWithOldContent();
         std::string boxTitle;
-        ErrorReporter(console, boxTitle, code);
+        drawErrorBox(console, boxTitle, code);
         const std::string line =
             "Unknown error code [ " + std::to_string(code) + " ] please notify author";
         expectErrorBox(console, boxRow(20, line), boxRow(1, ""));
@@ -127,7 +127,7 @@ TEST(ErrorReporter, UnknownCodesGetTheGenericLineAndNoMeaning) {
 TEST(ErrorReporter, CodeFiveLineFillsColumns20To64) {
     TextConsole console = consoleWithOldContent();
     std::string boxTitle;
-    ErrorReporter(console, boxTitle, 5);
+    drawErrorBox(console, boxTitle, 5);
     EXPECT_EQ(console.rowText(15).substr(19, 45), "Unknown error code [ 5 ] please notify author");
     EXPECT_EQ(console.cell(15, 65).ch, ' ');
 }
@@ -136,7 +136,7 @@ TEST(UsageBox, DrawsTheUsageTextOnRowsOneToThree) {
     TextConsole console = consoleWithOldContent();
     console.clear();
     std::string boxTitle = "left over";
-    UsageBox(console, boxTitle);
+    drawUsageBox(console, boxTitle);
 
     const std::string usage = "Syntax for Quenlo is Quenlo Quenlo.CFG";
     ASSERT_EQ(usage.size(), 38u);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "errors/error_code.h"
-#include "host/host.h"
+#include "base/error.h"
+#include "host/file_system.h"
 
 namespace quenlo {
 
@@ -29,7 +29,7 @@ inline constexpr std::size_t kBlockSize = 512;
 
 class FileTable {
   public:
-    explicit FileTable(Host& host);
+    explicit FileTable(FileSystem& fileSystem);
     ~FileTable();  // releases handles still open without storing: endRun closes files first
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
@@ -58,7 +58,7 @@ class FileTable {
     ErrorCode storeBlock(int number, OpenFile& f);
     void release(int number);
 
-    Host& host_;
+    FileSystem& fileSystem_;
     std::array<std::unique_ptr<OpenFile>, 256> files_;
 };
 

@@ -1,4 +1,4 @@
-#include "host/posix_host.h"
+#include "host/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,14 +38,14 @@ OpenResult openFile(const std::string& path, int flags, mode_t mode = 0) {
 }
 }  // namespace
 
-OpenResult PosixHost::openForReading(const HostPath& path) {
+OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     const ResolvedPath resolved = lookup_.resolve(path);
     if (resolved.failure != HostFailure::None) return {resolved.failure};
     if (!resolved.exists) return {HostFailure::FileNotFound};
     return openFile(resolved.full(), O_RDONLY);
 }
 
-OpenResult PosixHost::openForWriting(const HostPath& path,
+OpenResult PosixFileSystem::openForWriting(const HostPath& path,
                                      const std::function<bool(const FileId&)>& isOpenAlready) {
     ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return {resolved.failure};
@@ -72,7 +72,7 @@ OpenResult PosixHost::openForWriting(const HostPath& path,
     return openFile(full, O_WRONLY);
 }
 
-IoResult PosixHost::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
@@ -87,7 +87,7 @@ IoResult PosixHost::readAt(FileHandle handle, std::int64_t offset, std::span<cha
     return {HostFailure::None, done};
 }
 
-IoResult PosixHost::read(FileHandle handle, std::span<char> buffer) {
+IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
     for (;;) {
         const ssize_t got = ::read(handle, buffer.data(), buffer.size());
         if (got >= 0) return {HostFailure::None, static_cast<std::size_t>(got)};
@@ -95,7 +95,7 @@ IoResult PosixHost::read(FileHandle handle, std::span<char> buffer) {
     }
 }
 
-IoResult PosixHost::write(FileHandle handle, std::span<const char> bytes) {
+IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
@@ -111,28 +111,23 @@ IoResult PosixHost::write(FileHandle handle, std::span<const char> bytes) {
     return {HostFailure::None, done};
 }
 
-HostFailure PosixHost::truncate(FileHandle handle) {
+HostFailure PosixFileSystem::truncate(FileHandle handle) {
     while (::ftruncate(handle, 0) != 0) {
         if (errno != EINTR) return lastFailure();
     }
     return HostFailure::None;
 }
 
-HostFailure PosixHost::close(FileHandle handle) {
+HostFailure PosixFileSystem::close(FileHandle handle) {
     // The descriptor is released even when close reports a failure; never retry it.
     if (::close(handle) != 0 && errno != EINTR) return lastFailure();
     return HostFailure::None;
 }
 
-FileId PosixHost::identity(FileHandle handle) {
+FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
     if (::fstat(handle, &st) != 0) return {};
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-}  // namespace quenlo
-
-namespace quenlo {
-PosixHost::PosixHost() = default;
-PosixHost::~PosixHost() = default;
 }  // namespace quenlo

@@ -1,0 +1,44 @@
+// The one error trap of a run, and the plain report of the failures it does not take.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+
+namespace quenlo {
+
+class ErrorTrap {
+  public:
+    void arm() { armed_ = true; }
+    // Records a raised code as the current one. True when the trap takes the failure (armed,
+    // not busy, code 1 to 255): the trap is busy from then on and the error box is drawn next.
+    bool take(ErrorCode code);
+    ErrorCode currentCode() const { return code_; }
+    // The run begins to end: the code is cleared and the trap is busy for good, so a failure
+    // from here on is written as a fallback report and its code kept.
+    void beginEnding() {
+        code_ = 0;
+        busy_ = true;
+    }
+
+  private:
+    bool armed_ = false;
+    bool busy_ = false;
+    ErrorCode code_ = 0;
+};
+
+// The plain report of a failure the trap does not take: a line break, the standard text,
+// " in ", "line 0 of " for the main part, "module ", the module name, " at address ", the
+// location, a line break.
+std::string fallbackReport(ErrorCode code, const Where& where);
+
+// The module name of a place, 8 characters: "FRAMEBOX" for the box routine, "QUENLO  " for
+// the rest. It is told from the name of the source file that raised the failure, so renaming
+// framed_box.cpp changes what the program writes.
+std::string moduleName(const Where& where);
+
+// The place as two groups of four upper-case hexadecimal digits, "XXXX:XXXX": the first group
+// from the source file's name, the second its line, so it is stable from build to build.
+std::string locationText(const Where& where);
+
+}  // namespace quenlo

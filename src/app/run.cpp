@@ -1,0 +1,150 @@
+#include "app/run.h"
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "app/display.h"
+#include "app/error_trap.h"
+#include "conversion/configuration.h"
+#include "conversion/data_file_writer.h"
+#include "conversion/dir_list_reader.h"
+#include "files/file_table.h"
+#include "screen/conversion_screen.h"
+#include "screen/text_console.h"
+
+namespace quenlo {
+
+namespace {
+
+// The file numbers the run uses: the configuration file and then DIR.LST under 1, the data
+// file of a pass under 3.
+constexpr int kListFile = 1;
+constexpr int kDataFile = 3;
+const std::string kVersion = "2.0R";
+
+// Everything a run works on. The console rings through the display.
+struct Run {
+    Run(FileSystem& fileSystem, Terminal& t)
+        : terminal(t), console([this] { display.bell(); }), display(t, console), files(fileSystem) {}
+    Terminal& terminal;
+    TextConsole console;
+    Display display;
+    FileTable files;
+    ErrorTrap trap;
+    std::string boxTitle;  // shared by the usage box and the error box
+    int status = kExitNormal;
+};
+
+void convertList(Run& run, const Configuration& configuration) {
+    DirListReader reader(run.files, kListFile);
+    reader.open(configuration.line(1));
+    for (long long n = 1;;) {
+        run.display.refresh();
+        if (reader.atEnd()) return;
+        const std::string shownName = dataFileName(n);
+        const std::string page = pageName(n);
+        ++n;
+        DirListRecord record;
+        record.directoryPath = reader.readDirectoryPath();
+        const ListRule rule = endOfListRule(record.directoryPath);
+        if (rule == ListRule::EndOfList) return;
+        if (rule == ListRule::BlankPath) {
+            run.console.beep();
+            raiseError(5);  // the code of the first byte of an empty text
+        }
+        showField(run.console, ProgressRow::DirectoryPath, record.directoryPath);
+        record.diskPath = reader.readDiskPath();
+        showField(run.console, ProgressRow::DiskPath, record.diskPath);
+        record.description = reader.readDescription();
+        showField(run.console, ProgressRow::Description, record.description);
+        showOutputName(run.console, shownName);
+        writeDataFile(run.files, kDataFile, shownName, record, page, configuration);
+    }
+}
+
+// The driver's straight sequence; returns the exit status of its own two ends.
+int driverSequence(Run& run, std::string_view commandLine) {
+    run.trap.arm();
+    run.console.clear();
+    const std::string argument = argumentText(commandLine);
+    if (argument.empty()) {
+        drawUsageBox(run.console, run.boxTitle);
+        return kExitUsage;
+    }
+    const Configuration configuration = readConfiguration(run.files, argument);
+    drawTitlePanel(run.console, kVersion);
+    showListPath(run.console, configuration.line(1));
+    convertList(run, configuration);
+    run.files.closeAll();
+    showNormalEnd(run.console);
+    return kExitNormal;
+}
+
+int exitStatusOf(ErrorCode code) {
+    return code >= 1 && code <= 255 ? code : kExitInternalFailure;
+}
+
+// Runs one step of the run; the failure it raised, if any. Running out of memory is the
+// failure of code 14, as for any text that cannot be made.
+template <class Step>
+std::optional<QuenloError> attempt(Step&& step) {
+    try {
+        step();
+    } catch (const QuenloError& failure) {
+        return failure;
+    } catch (const std::bad_alloc&) {
+        return QuenloError(14, Where::current());
+    }
+    return std::nullopt;
+}
+
+// A failure that the trap does not take: written as the plain report, its code kept.
+void writeFallbackReport(Run& run, const QuenloError& failure) {
+    run.trap.take(failure.code());
+    run.status = exitStatusOf(failure.code());
+    run.display.report(fallbackReport(failure.code(), failure.where()));
+}
+
+// The end of every run: the code cleared and the trap busy for good, then every open file
+// closed with its block stored. A failure that came along (`unhandled`), or one on the way, is
+// written as the fallback report; the closing then goes on with the files not closed yet.
+void endRun(Run& run, std::optional<QuenloError> unhandled) {
+    run.trap.beginEnding();
+    for (;;) {
+        if (unhandled) writeFallbackReport(run, *unhandled);
+        unhandled = attempt([&] { run.files.closeAll(); });
+        if (!unhandled) return;
+    }
+}
+
+// After a fallback report on the console, the user reads it before the program ends.
+void pauseAfterReport(Run& run) {
+    if (run.trap.currentCode() == 0) return;
+    if (!run.terminal.stdinIsTerminal() || !run.terminal.stdoutIsTerminal()) return;
+    run.display.report("\r\nHit any key to return to system");
+    run.terminal.waitForKey();
+    run.display.report("\r\n");
+}
+
+}  // namespace
+
+int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal) {
+    Run run(files, terminal);
+    run.display.start();
+
+    // The one trap of the run: a failure of the driver goes to the error box; a failure the
+    // trap does not take, or one while the box is drawn, to the fallback report.
+    std::optional<QuenloError> failure =
+        attempt([&] { run.status = driverSequence(run, commandLine); });
+    if (failure && run.trap.take(failure->code())) {
+        run.status = exitStatusOf(failure->code());
+        failure = attempt([&] { drawErrorBox(run.console, run.boxTitle, run.trap.currentCode()); });
+    }
+    endRun(run, failure);
+    pauseAfterReport(run);
+    run.display.finish();
+    return run.status;
+}
+
+}  // namespace quenlo

@@ -1,0 +1,20 @@
+// The whole run: from the raw command line text to the exit status.
+#pragma once
+
+#include <string_view>
+
+#include "host/file_system.h"
+#include "host/terminal.h"
+
+namespace quenlo {
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitUsage = 2;
+// A failure's exit status is its code; an internal failure numbered above 255 gives this.
+inline constexpr int kExitInternalFailure = 255;
+
+// Runs one conversion on `files` and `terminal`. The exit status is 0 after the normal end,
+// 2 after the usage box, and the failure's code after a failure.
+int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal);
+
+}  // namespace quenlo
