@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text_ops.h"
 #include "checks.h"
 #include "conversion/configuration.h"
 #include "files/file_table.h"
-#include "base/text_ops.h"
 #include "memory_host.h"
 
 namespace {

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::int16_t p[11];
         for (std::int16_t& value : p) value = parameter(data, size);
-        BoxParameters box{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
-                          std::string(reinterpret_cast<const char*>(data), size),
+        BoxParameters box{p[0], p[1], p[2],
+                          p[3], p[4], p[5],
+                          p[6], p[7], std::string(reinterpret_cast<const char*>(data), size),
                           p[8], p[9], p[10]};
         const std::string titleOnEntry = box.title;
         try {

@@ -15,8 +15,9 @@ std::string MemoryFileSystem::key(const HostPath& path) {
 }
 
 MemoryFileSystem::Handle* MemoryFileSystem::find(FileHandle handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
-    Handle& h = handles_[static_cast<std::size_t>(handle)];
+    if (handle.value < 0 || static_cast<std::size_t>(handle.value) >= handles_.size())
+        return nullptr;
+    Handle& h = handles_[static_cast<std::size_t>(handle.value)];
     return h.open ? &h : nullptr;
 }
 
@@ -26,7 +27,7 @@ FileId MemoryFileSystem::idOf(const std::string& name) {
 
 FileHandle MemoryFileSystem::add(const std::string& name) {
     handles_.push_back(Handle{name, 0, true});
-    return static_cast<FileHandle>(handles_.size() - 1);
+    return FileHandle{static_cast<std::intptr_t>(handles_.size() - 1)};
 }
 
 OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
@@ -35,8 +36,8 @@ OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
     return {HostFailure::None, add(name), false};
 }
 
-OpenResult MemoryFileSystem::openForWriting(const HostPath& path,
-                                      const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult MemoryFileSystem::openForWriting(
+    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
         files.emplace(name, std::string());

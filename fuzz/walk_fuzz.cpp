@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "app/run.h"
+#include "base/text_ops.h"
 #include "checks.h"
 #include "conversion/dir_list_reader.h"
-#include "base/text_ops.h"
 #include "memory_host.h"
 
 namespace {

@@ -26,7 +26,10 @@ const std::string kVersion = "2.0R";
 // Everything a run works on. The console rings through the display.
 struct Run {
     Run(FileSystem& fileSystem, Terminal& t)
-        : terminal(t), console([this] { display.bell(); }), display(t, console), files(fileSystem) {}
+        : terminal(t),
+          console([this] { display.bell(); }),
+          display(t, console),
+          files(fileSystem) {}
     Terminal& terminal;
     TextConsole console;
     Display display;

@@ -51,8 +51,8 @@ class DirListReader {
 // What a record's directory path says about the walk.
 enum class ListRule {
     Continue,
-    EndOfList,   // the path begins with byte 0: the list ends quietly
-    BlankPath,   // the path was all blanks: the walk rings the bell and fails with 5
+    EndOfList,  // the path begins with byte 0: the list ends quietly
+    BlankPath,  // the path was all blanks: the walk rings the bell and fails with 5
 };
 
 ListRule endOfListRule(std::string_view directoryPath);

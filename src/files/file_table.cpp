@@ -257,7 +257,8 @@ bool FileTable::atEnd(int number, Where where) {
 
 ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
     if (f.discardPending) {
-        if (const HostFailure failure = fileSystem_.truncate(f.handle); failure != HostFailure::None) {
+        if (const HostFailure failure = fileSystem_.truncate(f.handle);
+            failure != HostFailure::None) {
             return failureCode(FileOperation::Store, failure);
         }
         f.discardPending = false;

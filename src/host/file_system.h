@@ -2,6 +2,7 @@
 // conversion in-process and inject the failures a real system rarely gives.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -41,11 +42,16 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
-using FileHandle = int;
+// An open file of the host: a descriptor on POSIX, a handle on Windows. A type of its own, so
+// that it cannot be mixed up with the numbers and positions passed beside it.
+struct FileHandle {
+    std::intptr_t value = -1;
+    auto operator<=>(const FileHandle&) const = default;
+};
 
 struct OpenResult {
     HostFailure failure = HostFailure::None;
-    FileHandle handle = -1;
+    FileHandle handle{};
     bool created = false;  // the file did not exist and was created empty
 };
 

@@ -149,26 +149,24 @@ ResolvedPath NameLookup::resolveForCreation(const HostPath& path) {
     ResolvedPath result;
     result.failure = resolveDirectory(path, result.directory);
     if (result.failure != HostFailure::None) return result;
-    if (mayBeMissing(result.directory, path.components.back())) {
-        result.name = path.components.back();
-        return result;
-    }
+    result.name = path.components.back();
+    if (mayBeMissing(result)) return result;
     return resolve(path);
 }
 
-bool NameLookup::mayBeMissing(const std::string& directory, const std::string& name) {
-    if (foldCase(name) != name) return false;
-    const Listing& entries = listing(directory);
-    return entries.readable && !entries.byFolded.contains(name);
+bool NameLookup::mayBeMissing(const ResolvedPath& path) {
+    if (foldCase(path.name) != path.name) return false;
+    const Listing& entries = listing(path.directory);
+    return entries.readable && !entries.byFolded.contains(path.name);
 }
 
-void NameLookup::noteCreated(const std::string& directory, const std::string& name) {
+void NameLookup::noteCreated(const ResolvedPath& created) {
     // A lower-case name is found by the lower-case probe; only others need remembering,
     // so the listing does not grow with the lower-case data files of a run.
-    const std::string folded = foldCase(name);
-    if (folded == name) return;
-    Listing& entries = listing(directory);
-    entries.byFolded.emplace(folded, name);
+    const std::string folded = foldCase(created.name);
+    if (folded == created.name) return;
+    Listing& entries = listing(created.directory);
+    entries.byFolded.emplace(folded, created.name);
 }
 
 }  // namespace quenlo

@@ -28,8 +28,8 @@ class NameLookup {
     // comes back as missing without a look on disk: the caller creates it exclusively and
     // falls back to resolve when it turns out to exist after all.
     ResolvedPath resolveForCreation(const HostPath& path);
-    // Tells the lookup that `name` was just created in `directory`.
-    void noteCreated(const std::string& directory, const std::string& name);
+    // Tells the lookup that the file `created` names was just created.
+    void noteCreated(const ResolvedPath& created);
 
   private:
     struct Listing {
@@ -44,7 +44,9 @@ class NameLookup {
     // when the host refuses the look (`failure` set).
     std::string findEntry(const std::string& directory, const std::string& name, bool& isDir,
                           HostFailure& failure);
-    bool mayBeMissing(const std::string& directory, const std::string& name);
+    // True when the last component of `path` (lower case, not in its directory's listing) can
+    // only be missing.
+    bool mayBeMissing(const ResolvedPath& path);
 
     std::map<std::string, Listing> listings_;
     std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved

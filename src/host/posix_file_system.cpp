@@ -11,6 +11,10 @@
 namespace quenlo {
 
 namespace {
+int descriptor(FileHandle handle) {
+    return static_cast<int>(handle.value);
+}
+
 HostFailure lastFailure() {
     return failureFromErrno(errno);
 }
@@ -33,7 +37,7 @@ OpenResult openFile(const std::string& path, int flags, mode_t mode = 0) {
         result.failure = HostFailure::IsDirectory;
         return result;
     }
-    result.handle = fd;
+    result.handle = FileHandle{fd};
     return result;
 }
 }  // namespace
@@ -45,15 +49,15 @@ OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     return openFile(resolved.full(), O_RDONLY);
 }
 
-OpenResult PosixFileSystem::openForWriting(const HostPath& path,
-                                     const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult PosixFileSystem::openForWriting(
+    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
     ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return {resolved.failure};
     if (!resolved.exists) {
         OpenResult created = openFile(resolved.full(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (created.failure == HostFailure::None) {
             created.created = true;
-            lookup_.noteCreated(resolved.directory, resolved.name);
+            lookup_.noteCreated(resolved);
             return created;
         }
         if (errno != EEXIST) return created;
@@ -75,7 +79,7 @@ OpenResult PosixFileSystem::openForWriting(const HostPath& path,
 IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
+        const ssize_t got = ::pread(descriptor(handle), buffer.data() + done, buffer.size() - done,
                                     static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -89,7 +93,7 @@ IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
 
 IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
     for (;;) {
-        const ssize_t got = ::read(handle, buffer.data(), buffer.size());
+        const ssize_t got = ::read(descriptor(handle), buffer.data(), buffer.size());
         if (got >= 0) return {HostFailure::None, static_cast<std::size_t>(got)};
         if (errno != EINTR) return {lastFailure(), 0};
     }
@@ -98,7 +102,7 @@ IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
 IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = ::write(descriptor(handle), bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             // Bytes the medium took before it filled count as a short write.
@@ -112,7 +116,7 @@ IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) 
 }
 
 HostFailure PosixFileSystem::truncate(FileHandle handle) {
-    while (::ftruncate(handle, 0) != 0) {
+    while (::ftruncate(descriptor(handle), 0) != 0) {
         if (errno != EINTR) return lastFailure();
     }
     return HostFailure::None;
@@ -120,13 +124,13 @@ HostFailure PosixFileSystem::truncate(FileHandle handle) {
 
 HostFailure PosixFileSystem::close(FileHandle handle) {
     // The descriptor is released even when close reports a failure; never retry it.
-    if (::close(handle) != 0 && errno != EINTR) return lastFailure();
+    if (::close(descriptor(handle)) != 0 && errno != EINTR) return lastFailure();
     return HostFailure::None;
 }
 
 FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
-    if (::fstat(handle, &st) != 0) return {};
+    if (::fstat(descriptor(handle), &st) != 0) return {};
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 

@@ -138,8 +138,8 @@ BoxParameters fullWidthBox(std::int16_t topRow, std::int16_t lastInnerRow, std::
     constexpr std::int16_t kSingleLine = 1;
     constexpr std::int16_t kFilled = 1;
     constexpr std::int16_t kNoShadow = 0;
-    return BoxParameters{topRow,     kFullWidth,  lastInnerRow, 1,  foreground, background,
-                         kSingleLine, kFilled,    {},           kNoShadow, 8, 8};
+    return BoxParameters{topRow,      kFullWidth, lastInnerRow, 1,         foreground, background,
+                         kSingleLine, kFilled,    {},           kNoShadow, 8,          8};
 }
 
 }  // namespace quenlo

@@ -1,4 +1,6 @@
 // The error trap, the fallback report and its texts, and the closing at the end of a run.
+#include "app/error_trap.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/error_trap.h"
 #include "screen/framed_box.h"
 #include "screen/text_console.h"
 #include "support/raised_code.h"

@@ -63,7 +63,7 @@ TEST(NameLookup, SeesFilesCreatedAfterTheListingWasRead) {
     ASSERT_FALSE(lookup.resolve(absolutePath(dir.path(), {"SEED2"})).exists);  // listing read
     writeFile(dir / "1.dat", "x");  // a lower-case name, as the data files have
     writeFile(dir / "Mixed", "x");
-    lookup.noteCreated(dir.path(), "Mixed");
+    lookup.noteCreated(ResolvedPath{.directory = dir.path(), .name = "Mixed"});
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"1.DAT"})).name, "1.dat");
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"MIXED"})).name, "Mixed");
 }

@@ -1,3 +1,5 @@
+#include "host/posix_terminal.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,8 +10,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "host/posix_terminal.h"
 
 namespace quenlo {
 namespace {

@@ -1,8 +1,8 @@
-#include "screen/conversion_screen.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "screen/conversion_screen.h"
 
 namespace quenlo {
 namespace {

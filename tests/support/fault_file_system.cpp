@@ -52,8 +52,8 @@ OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     return opened;
 }
 
-OpenResult FaultFileSystem::openForWriting(const HostPath& path,
-                                     const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult FaultFileSystem::openForWriting(
+    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForWriting, name)) return {fault->failure};
     OpenResult opened = real_.openForWriting(path, isOpenAlready);
