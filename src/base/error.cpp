@@ -8,6 +8,10 @@ void raiseError(ErrorCode code, Where where) {
     throw QuenloError(code, where);
 }
 
+void raiseError(ErrorCode code, std::string subject, std::string reason, Where where) {
+    throw QuenloError(code, where, std::move(subject), std::move(reason));
+}
+
 std::string_view messageText(int code) {
     static constexpr std::pair<int, std::string_view> kTexts[] = {
         {2, "Syntax error"},

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quenlo {
 
@@ -33,22 +34,33 @@ class Where {
     unsigned line_ = 0;
 };
 
-// The one exception type of the program: a raised code and the place that raised it.
+// The one exception type of the program: a raised code and the place that raised it, and for
+// the message a script reads, what failed and the host's own words for why.
 class QuenloError : public std::exception {
   public:
-    QuenloError(ErrorCode code, Where where) : code_(code), where_(where) {}
+    QuenloError(ErrorCode code, Where where, std::string subject = {}, std::string reason = {})
+        : code_(code), where_(where), subject_(std::move(subject)), reason_(std::move(reason)) {}
     ErrorCode code() const { return code_; }
     const Where& where() const { return where_; }
+    // What failed: a file's name as the user gave it, or "record N"; empty when unknown.
+    const std::string& subject() const { return subject_; }
+    // The host's error text for the failure; empty when the host gave none.
+    const std::string& reason() const { return reason_; }
     const char* what() const noexcept override { return "quenlo error"; }
 
   private:
     ErrorCode code_;
     Where where_;
+    std::string subject_;
+    std::string reason_;
 };
 
 // Abandons the running step: every failing operation ends here. Callers pass their own
 // place down (see the `where` parameters) so the report names the caller's line.
 [[noreturn]] void raiseError(ErrorCode code, Where where = Where::current());
+// The same, naming what failed and, when the host gave one, its reason.
+[[noreturn]] void raiseError(ErrorCode code, std::string subject, std::string reason,
+                             Where where = Where::current());
 
 // The standard text of a code; a code without a row of its own reads "Unprintable error".
 std::string_view messageText(int code);
