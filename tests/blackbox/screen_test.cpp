@@ -68,6 +68,28 @@ TEST_F(BlackboxScreen, ControlBytesOfFieldsAreShownAsGlyphs) {
     EXPECT_EQ(run.rows()[6].substr(0, glyphs.size()), glyphs);
 }
 
+TEST_F(BlackboxScreen, CursorBytesOfAFieldWalkTheCursorAcrossTheScreenEdges) {
+    // From row 6, column 35: six tabs write blanks up to column 80 and leave the cursor in
+    // column 81; seventeen downs take it to row 23; a right from column 81 goes on to row
+    // 24, column 1, where W is written; two lefts cross from row 24, column 1 to row 23,
+    // column 80, where V is written; an up from column 81 and a right take the cursor to
+    // row 23, column 1, where the 15 blanks that fill the field to 45 characters go.
+    const std::string directoryPath =
+        std::string(6, '\t') + std::string(17, '\x1f') + "\x1cW\x1d\x1dV\x1e\x1c";
+    ASSERT_EQ(directoryPath.size(), 30u);
+    const RunResult run = convert(record(directoryPath, "D:\\EDGE", "Edges"));
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(directoryPath, "D:\\EDGE", "Edges", 1));
+    ExpectedScreen screen;
+    screen.panel(kConfig[0]);
+    screen.record("", "D:\\EDGE", "Edges", 1);
+    screen.place(6, 80, " ");  // the tabs' blanks reach over the panel's right border
+    screen.place(24, 1, "W");
+    screen.place(23, 80, "V");
+    EXPECT_TRUE(showsScreen(run, screen));
+}
+
 TEST_F(BlackboxScreen, BellInsideFieldRingsBeforeTheDumpAndTakesNoCell) {
     const RunResult run = convert(record("C:\\BELL", "D:\\BELL", "Ring\aRing"));
 

@@ -164,7 +164,8 @@ TEST(TextConsole, BellCodeAndBeepRingWithoutTouchingCells) {
     EXPECT_EQ(console.rowText(3).substr(2, 2), "ab");
 }
 
-// Each control code, from a given cursor, and where the cursor ends up.
+// Each control code that moves the cursor without writing, from a given cursor, and where
+// the cursor ends up.
 TEST(TextConsole, ControlCodesMoveTheCursor) {
     struct Case {
         char code;
@@ -172,13 +173,9 @@ TEST(TextConsole, ControlCodesMoveTheCursor) {
         CursorAt to;
     };
     const Case cases[] = {
-        {9, {3, 1}, {3, 9}},      {9, {3, 8}, {3, 9}},      {9, {3, 9}, {3, 17}},
-        {9, {3, 80}, {3, 81}},    {10, {3, 5}, {4, 1}},     {13, {3, 5}, {4, 1}},
-        {11, {7, 7}, {1, 1}},     {28, {3, 5}, {3, 6}},     {28, {3, 80}, {4, 1}},
-        {28, {24, 80}, {24, 80}}, {28, {25, 80}, {25, 80}}, {29, {3, 5}, {3, 4}},
-        {29, {3, 1}, {2, 80}},    {29, {1, 1}, {1, 1}},     {29, {25, 1}, {25, 1}},
-        {30, {5, 5}, {4, 5}},     {30, {1, 5}, {1, 5}},     {30, {25, 5}, {25, 5}},
-        {31, {5, 5}, {6, 5}},     {31, {24, 5}, {24, 5}},   {31, {25, 5}, {25, 5}},
+        {9, {3, 1}, {3, 9}},  {9, {3, 8}, {3, 9}},  {9, {3, 9}, {3, 17}}, {9, {3, 80}, {3, 81}},
+        {10, {3, 5}, {4, 1}}, {13, {3, 5}, {4, 1}}, {11, {7, 7}, {1, 1}}, {28, {3, 5}, {3, 6}},
+        {29, {3, 5}, {3, 4}}, {30, {5, 5}, {4, 5}}, {31, {5, 5}, {6, 5}},
     };
     for (const Case& c : cases) {
         TextConsole console;
@@ -192,19 +189,53 @@ TEST(TextConsole, ControlCodesMoveTheCursor) {
     }
 }
 
-TEST(TextConsole, CursorInColumn81WithMoveCodes) {
-    TextConsole console;
-    console.clear();
-    // From column 1 the fit rule never moves a text, so the codes meet column 81.
-    console.locate(3, 1);
-    console.write(std::string(80, 'a') + "\x1c");
-    expectCursor(console, {4, 1});
-    console.locate(3, 1);
-    console.write(std::string(80, 'a') + "\x1d");
-    expectCursor(console, {3, 80});
-    console.locate(24, 1);
-    console.write(std::string(80, 'a') + "\x1c");
-    expectCursor(console, {24, 80});
+// The four cursor codes (28 right, 29 left, 30 up, 31 down) at the edges their rules name:
+// rows 1, 23, 24 and 25; columns 1 and 80, and 81, where a character written in column 80
+// leaves the cursor. None of them writes a cell or scrolls.
+TEST(TextConsole, CursorCodesAtTheEdges) {
+    struct Case {
+        CursorAt from;
+        CursorAt right, left, up, down;
+    };
+    const Case cases[] = {
+        {{1, 1}, {1, 2}, {1, 1}, {1, 1}, {2, 1}},
+        {{1, 80}, {2, 1}, {1, 79}, {1, 80}, {2, 80}},
+        {{1, 81}, {2, 1}, {1, 80}, {1, 81}, {2, 81}},
+        {{23, 1}, {23, 2}, {22, 80}, {22, 1}, {24, 1}},
+        {{23, 80}, {24, 1}, {23, 79}, {22, 80}, {24, 80}},
+        {{23, 81}, {24, 1}, {23, 80}, {22, 81}, {24, 81}},
+        {{24, 1}, {24, 2}, {23, 80}, {23, 1}, {24, 1}},
+        {{24, 80}, {24, 80}, {24, 79}, {23, 80}, {24, 80}},
+        {{24, 81}, {24, 80}, {24, 80}, {23, 81}, {24, 81}},
+        {{25, 1}, {25, 2}, {25, 1}, {25, 1}, {25, 1}},
+        {{25, 80}, {25, 80}, {25, 79}, {25, 80}, {25, 80}},
+        {{25, 81}, {25, 80}, {25, 80}, {25, 81}, {25, 81}},
+    };
+    for (const Case& c : cases) {
+        const std::pair<char, CursorAt> moves[] = {
+            {28, c.right}, {29, c.left}, {30, c.up}, {31, c.down}};
+        for (const auto& [code, to] : moves) {
+            TextConsole console;
+            console.clear();
+            console.setColor(2, 0);
+            // Column 81 is reached by a character written in column 80, from column 1 so
+            // that the fit rule does not move the text.
+            const bool past = c.from.column == 81;
+            console.locate(c.from.row, past ? 1 : c.from.column);
+            const ScreenCells before = console.cells();
+            const std::string filler = past ? std::string(80, 'a') : std::string();
+            console.write(filler + code);
+            SCOPED_TRACE(::testing::Message()
+                         << int(code) << " from " << c.from.row << "," << c.from.column);
+            expectCursor(console, to);
+            ScreenCells expected = before;
+            for (int col = 1; col <= static_cast<int>(filler.size()); ++col) {
+                expected[static_cast<std::size_t>((c.from.row - 1) * kScreenColumns + col - 1)] =
+                    Cell{'a', 2};
+            }
+            EXPECT_EQ(console.cells(), expected);
+        }
+    }
 }
 
 TEST(TextConsole, FormFeedBlanksRowsOneTo24Only) {

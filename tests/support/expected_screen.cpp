@@ -97,6 +97,12 @@ ExpectedScreen::ExpectedScreen() {
     cells_.fill(std::string(80, ' '));
 }
 
+void ExpectedScreen::place(int row, int column, std::string_view bytes) {
+    if (row == infoRow_) infoRow_ = 0;
+    cells_[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
+                                                      bytes.size(), bytes);
+}
+
 void ExpectedScreen::write(int row, int column, std::string_view bytes) {
     // Ending a line on row 24 or 25 moves rows 1-24 up by one; row 25 stays.
     auto endLine = [&] {

@@ -35,6 +35,9 @@ class ExpectedScreen {
     // 25 scrolls rows 1-24 up. The bytes are cells: no control code is acted on.
     void write(int row, int column, std::string_view bytes);
 
+    // Puts `bytes` into the cells from (row, column) on the same row: no fit rule, no line end.
+    void place(int row, int column, std::string_view bytes);
+
     // The title panel on rows 1-11 and the DIR.LST path written on row 4 from column 35.
     void panel(std::string_view dirListPath);
     // One record on the progress rows: three fields padded to 45 columns on rows 6-8 and the
