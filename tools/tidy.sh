@@ -11,7 +11,7 @@ build="$root/build/tidy"
 # A clang compilation database (GCC-only warning options would confuse clang-tidy), with the
 # benchmark in it; the fuzz sources get the same flags as the program's own.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DQUENLO_TESTS=OFF -DQUENLO_BENCH=ON >/dev/null
+    -DBUILD_TESTING=OFF -DQUENLO_BENCH=ON -DQUENLO_WERROR=ON >/dev/null
 
 if [ "$#" -gt 0 ]; then
     files=("$@")
