@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/display.h"
+#include "app/version.h"
 #include "conversion/configuration.h"
 #include "conversion/data_file_writer.h"
 #include "conversion/dir_list_reader.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kListFile = 1;
 constexpr int kDataFile = 3;
 constexpr int kFieldWidth = 45;
-const std::string kVersion = "2.0R";
 
 // Everything a run works on. The console rings through the display.
 struct Run {
@@ -77,7 +77,7 @@ int driverSequence(Run& run, std::string_view commandLine) {
         return kExitUsage;
     }
     const Configuration configuration = readConfiguration(run.files, argument);
-    TitlePanel(run.console, kVersion);
+    TitlePanel(run.console, std::string(kVersion));
     run.console.locate(4, 35);
     run.console.writeLine(configuration.line(1));
     convertList(run, configuration);
