@@ -1,8 +1,17 @@
 // Quenlo: turns PCBoard's DIR.LST into the numbered data files of the page generator.
 #include <string>
 
+#include "app/command_line.h"
 #include "app/driver.h"
 #include "host/posix_host.h"
+#include "host/standard_output.h"
+
+namespace {
+
+// The status when the help or version text could not be written in full.
+constexpr int kExitOutputFailed = 1;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The raw argument text: the words after the program's name joined with single blanks.
@@ -10,6 +19,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
+    }
+    // Help and version are answered before anything else: no screen, no file touched.
+    if (const auto text = quenlo::informationText(commandLine)) {
+        return quenlo::writeStandardOutput(*text) ? quenlo::kExitNormal : kExitOutputFailed;
     }
     quenlo::PosixHost host;
     return quenlo::runQuenlo(commandLine, host);
