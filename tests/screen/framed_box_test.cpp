@@ -85,7 +85,7 @@ TEST(FramedBox, ProgramBoxesCellByCell) {
         int firstRow, lastRow;
         std::uint8_t attr;
         int cursorRow;
-        std::optional<int> titleRow;  // the row that holds the title text, if any
+        std::optional<int> titleRow;    // the row that holds the title text, if any
         std::string_view titleRowText;  // views usageRow, which outlives the table
     };
     const Case cases[] = {
