@@ -20,11 +20,12 @@ else
 fi
 
 cd "$root"
-# One clang-tidy per file, as many at once as there are processors. The fuzz sources are not
-# in the database: clang-tidy takes a neighbour's flags, and their include directories here.
+# One clang-tidy per file, as many at once as there are processors (or JOBS). The fuzz
+# sources are not in the database: clang-tidy takes a neighbour's flags, and their include
+# directories here.
 status=0
 printf '%s\n' "${files[@]}" |
-    xargs -P "$(nproc)" -I{} clang-tidy -p "$build" --quiet \
+    xargs -P "${JOBS:-$(nproc)}" -I{} clang-tidy -p "$build" --quiet \
         --extra-arg=-I"$root/src" --extra-arg=-I"$root/fuzz" {} 2>/dev/null || status=1
 if [ "$status" -eq 0 ]; then
     echo "clang-tidy: clean (${#files[@]} files)"
