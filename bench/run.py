@@ -51,7 +51,7 @@ RSS_JITTER = 128 * 1024
 
 def build(build_dir):
     subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, "-G", "Ninja",
-                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQUENLO_TESTS=OFF",
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
                     "-DQUENLO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "quenlo", "quenlo_floor",
                     "quenlo_measure"], check=True, stdout=subprocess.DEVNULL)

@@ -12,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 
 cmake --preset fuzz -S "$root" >/dev/null
-cmake --build "$build" --target fuzz_all
+cmake --build "$build" --target fuzz_all -j "${JOBS:-$(nproc)}"
 
 # target:longest input. The line reader needs room for a line past 32,767 bytes.
 targets=(config_lines:70000 walk:8192 console:4096 framed_box:512 name_intake:1024)

@@ -11,7 +11,7 @@ build="$root/build/tidy"
 # A clang compilation database (GCC-only warning options would confuse clang-tidy), with the
 # benchmark in it; the fuzz sources get the same flags as the program's own.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DQUENLO_TESTS=OFF -DQUENLO_BENCH=ON >/dev/null
+    -DBUILD_TESTING=OFF -DQUENLO_BENCH=ON -DQUENLO_WERROR=ON >/dev/null
 
 if [ "$#" -gt 0 ]; then
     files=("$@")
@@ -20,11 +20,12 @@ else
 fi
 
 cd "$root"
-# One clang-tidy per file, as many at once as there are processors. The fuzz sources are not
-# in the database: clang-tidy takes a neighbour's flags, and their include directories here.
+# One clang-tidy per file, as many at once as there are processors (or JOBS). The fuzz
+# sources are not in the database: clang-tidy takes a neighbour's flags, and their include
+# directories here.
 status=0
 printf '%s\n' "${files[@]}" |
-    xargs -P "$(nproc)" -I{} clang-tidy -p "$build" --quiet \
+    xargs -P "${JOBS:-$(nproc)}" -I{} clang-tidy -p "$build" --quiet \
         --extra-arg=-I"$root/src" --extra-arg=-I"$root/fuzz" {} 2>/dev/null || status=1
 if [ "$status" -eq 0 ]; then
     echo "clang-tidy: clean (${#files[@]} files)"

@@ -6,6 +6,7 @@
 
 #include "app/display.h"
 #include "app/error_trap.h"
+#include "app/version.h"
 #include "conversion/configuration.h"
 #include "conversion/data_file_writer.h"
 #include "conversion/dir_list_reader.h"
@@ -21,7 +22,6 @@ namespace {
 // file of a pass under 3.
 constexpr int kListFile = 1;
 constexpr int kDataFile = 3;
-const std::string kVersion = "2.0R";
 
 // Everything a run works on. The console rings through the display.
 struct Run {
@@ -76,7 +76,7 @@ int driverSequence(Run& run, std::string_view commandLine) {
         return kExitUsage;
     }
     const Configuration configuration = readConfiguration(run.files, argument);
-    drawTitlePanel(run.console, kVersion);
+    drawTitlePanel(run.console, std::string(kVersion));
     showListPath(run.console, configuration.line(1));
     convertList(run, configuration);
     run.files.closeAll();

@@ -80,8 +80,8 @@ TEST(FramedBox, ProgramBoxesCellByCell) {
         int firstRow, lastRow;
         std::uint8_t attr;
         int cursorRow;
-        std::optional<int> titleRow;  // the row that holds the title text, if any
-        std::string titleRowText;
+        std::optional<int> titleRow;    // the row that holds the title text, if any
+        std::string_view titleRowText;  // views usageRow, which outlives the table
     };
     const Case cases[] = {
         {"error box", {14, 79, 16, 1, 14, 4, 1, 1, ""}, 14, 17, 78, 17, std::nullopt, ""},

@@ -1,0 +1,11 @@
+// The program's version: on the title line and in the answer to --version. The build reads
+// it from here too (CMakeLists.txt), for the project's and the package's version.
+#pragma once
+
+#include <string_view>
+
+namespace quenlo {
+
+inline constexpr std::string_view kVersion = "2.0R";
+
+}  // namespace quenlo
