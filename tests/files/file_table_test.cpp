@@ -180,10 +180,20 @@ TEST_F(FileOps, LinesFollowTheLineRules) {
         {"a lone CR ends a line", "one\rtwo\r", {"one", "two"}},
         {"CR CR gives an empty line", "one\r\rtwo", {"one", "", "two"}},
         {"an empty line between", "\r\n\r\nx\r\n", {"", "", "x"}},
-        {"a lone LF is text", "one\ntwo\r\n", {"one\ntwo"}},
-        {"LF alone up to the end", "a\nb\nc\n", {"a\nb\nc\n"}},
-        {"CR after LF is text too", "one\n\rtwo\r\nthree", {"one\n\rtwo", "three"}},
-        {"LF CR LF", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+        // After a CR first, a lone LF is text, and so is a CR right after it.
+        {"CR first: a lone LF is text", "x\r\none\ntwo\r\n", {"x", "one\ntwo"}},
+        {"CR first: LF alone up to the end", "x\ra\nb\nc\n", {"x", "a\nb\nc\n"}},
+        {"CR first: CR after LF is text", "x\rone\n\rtwo\r\nthree", {"x", "one\n\rtwo", "three"}},
+        {"CR first: LF CR LF", "x\r\na\n\r\nb\r\n", {"x", "a\n\r\nb"}},
+        // After a LF first, each LF ends a line and one CR before a line's end is dropped.
+        {"LF first: LF ends a line", "one\ntwo\r\n", {"one", "two"}},
+        {"LF first: LF alone up to the end", "a\nb\nc\n", {"a", "b", "c"}},
+        {"LF first: an inner CR is text", "one\n\rtwo\r\nthree", {"one", "\rtwo", "three"}},
+        {"LF first: LF CR LF", "a\n\r\nb\r\n", {"a", "", "b"}},
+        {"LF first: only one CR dropped", "a\nb\r\r\nc\r\rd\n", {"a", "b\r", "c\r\rd"}},
+        {"LF first: a CR before the end or 26 dropped", "a\nb\r\x1a", {"a", "b"}},
+        {"LF first: a CR at the end of the file dropped", "a\nb\r", {"a", "b"}},
+        {"LF first: byte 0 after the CR dropped", "a\nb\r\0\nc\r\0d\n"s, {"a", "b", "c\rd"}},
         {"byte 0 is dropped", "o\0n\0e\r\n\0\r\n"s, {"one", ""}},
         {"a line of byte 0 alone", "\0"s, {""}},
         {"byte 26 at the start", "\x1aone\r\n", {}},
@@ -224,6 +234,13 @@ TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
     files.open(1, "LONG.TXT", FileMode::Input);
     EXPECT_EQ(files.readLine(1), std::string(32767, 'a'));
     EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 5);
+    // With LF line ends the CR dropped before a line's end does not count.
+    writeFile(dir / "UNIX.TXT",
+              "x\n" + std::string(32767, 'a') + "\r\n" + std::string(32766, 'b') + "\r\rc\n");
+    files.open(2, "UNIX.TXT", FileMode::Input);
+    EXPECT_EQ(files.readLine(2), "x");
+    EXPECT_EQ(files.readLine(2), std::string(32767, 'a'));
+    EXPECT_EQ(raisedCode([&] { files.readLine(2); }), 5);
 }
 
 // ---- Writing text ------------------------------------------------------------------------
