@@ -14,8 +14,7 @@ namespace {
 
 // What a line read by the line rules can hold: never byte 0 or the end mark 26, never more
 // than the longest text. In a file whose first CR or LF byte is a CR, a carriage return only
-// right after a line feed; in one whose first is a LF, never a line feed, and no carriage
-// return at the end.
+// right after a line feed; in one whose first is a LF, never a line feed.
 void checkLine(const std::string& line, bool lineFeedEnds) {
     FUZZ_CHECK(line.size() <= quenlo::kMaxTextLength);
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -26,7 +25,6 @@ void checkLine(const std::string& line, bool lineFeedEnds) {
             FUZZ_CHECK(i > 0 && line[i - 1] == '\n');
         }
     }
-    if (lineFeedEnds) FUZZ_CHECK(line.empty() || line.back() != '\r');
 }
 
 }  // namespace

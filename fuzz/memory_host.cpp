@@ -76,7 +76,7 @@ IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::s
 IoResult MemoryFileSystem::read(FileHandle handle, std::span<char> buffer) {
     Handle* h = find(handle);
     if (h == nullptr) return {{HostFailure::DeviceFailure, {}}, 0};
-    const IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
+    IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
     h->position += got.count;
     return got;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "host/host_failure.h"
 
@@ -45,9 +46,9 @@ bool isRoot(const std::string& directory) {
 }
 
 void fail(ResolvedPath& out, int error) {
-    const HostStatus status = statusFromErrno(error);
+    HostStatus status = statusFromErrno(error);
     out.failure = status.failure;
-    out.reason = status.reason;
+    out.reason = std::move(status.reason);
 }
 }  // namespace
 

@@ -75,6 +75,79 @@ TEST_F(FileOps, RandomShortReadIsZeroFilledAndAFullReadClearsTheEnd) {
     EXPECT_FALSE(files.atEnd(1));
 }
 
+TEST_F(FileOps, RandomReadTellsHowManyBytesCameFromTheFile) {
+    writeFile(dir / "LIST", std::string(40, 'x'));
+    files.open(1, "LIST", FileMode::Random);
+    std::string text(30, '?');
+    EXPECT_EQ(files.readBlock(1, 31, text), 10u);
+    EXPECT_EQ(files.readBlock(1, 1, text), 30u);
+    EXPECT_EQ(files.readBlock(1, 11, text), 30u);
+    EXPECT_EQ(files.readBlock(1, 12, text), 29u);
+    EXPECT_EQ(files.readBlock(1, 100000, text), 0u);
+    std::string empty;
+    EXPECT_EQ(files.readBlock(1, 1, empty), 0u);
+}
+
+TEST_F(FileOps, ARandomReadFailsOnlyWhenTheBytesAskedForAreNotThere) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>('a' + i % 26));
+    writeFile(dir / "LIST", content);
+    // Bytes 1001 to 1010 (offsets 1000 to 1009) cannot be read.
+    fileSystem.inject(badSpot("LIST", 1000, 10));
+    files.open(1, "LIST", FileMode::Random);
+    struct Case {
+        std::int64_t position;
+        std::size_t width;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {1, 30, 0},      // the read ahead meets the bad spot; these bytes came before it
+        {900, 100, 0},   // inside what was read ahead
+        {952, 50, 57},   // its last byte lies in the bad spot
+        {1000, 5, 57},   // its first
+        {1011, 30, 0},   // after it
+        {951, 50, 0},    // up to it, read again
+        {70000, 95, 0},  // far after it
+        {1005, 1, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        std::string text(c.width, '?');
+        EXPECT_EQ(raisedCode([&] { files.readBlock(1, c.position, text); }), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(text, content.substr(static_cast<std::size_t>(c.position - 1), c.width));
+        }
+    }
+}
+
+TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
+    const std::string content = "one\r\ntwo\r\nthree\r\n";
+    struct Case {
+        std::size_t delivered;  // by the first read, before its failure
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {5, {"one"}},
+        {9, {"one"}},  // the CR of "two" is there, the LF after it is needed too
+        {10, {"one", "two"}},
+        {content.size(), {"one", "two", "three"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delivered);
+        const std::string name = "IN" + std::to_string(++n) + ".TXT";
+        writeFile(dir / name, content);
+        Fault fault = failCall(HostCall::Read, HostFailure::DeviceFailure, 1, name);
+        fault.accepted = c.delivered;
+        fault.repeats = true;
+        fileSystem.inject(fault);
+        files.open(1, name, FileMode::Input);
+        for (const std::string& line : c.lines) EXPECT_EQ(files.readLine(1), line);
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 57);
+        files.close(1);
+    }
+}
+
 TEST_F(FileOps, RandomReadIntoAnEmptyTextLeavesTheEndState) {
     writeFile(dir / "LIST", "0123456789");
     files.open(1, "LIST", FileMode::Random);

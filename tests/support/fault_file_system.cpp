@@ -78,7 +78,7 @@ IoResult FaultFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
     for (const Fault& spot : faults_) {
         if (spot.call != HostCall::ReadAt || !spot.badFrom || foldCase(spot.file) != name) continue;
         const std::int64_t end = offset + static_cast<std::int64_t>(buffer.size());
-        if (end <= *spot.badFrom) continue;
+        if (end <= *spot.badFrom || offset >= *spot.badFrom + spot.badLength) continue;
         const auto before =
             static_cast<std::size_t>(std::max<std::int64_t>(*spot.badFrom - offset, 0));
         const IoResult got = real_.readAt(handle, offset, buffer.first(before));
@@ -89,8 +89,11 @@ IoResult FaultFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
 }
 
 IoResult FaultFileSystem::read(FileHandle handle, std::span<char> buffer) {
-    if (const Fault* fault = count(HostCall::Read, nameOf(handle))) {
-        if (!fault->accepted) return {statusOf(*fault), 0};
+    const std::string name = nameOf(handle);
+    if (const Fault* fault = count(HostCall::Read, name)) {
+        // Only the `nth` call delivers bytes before its failure; repeats deliver none.
+        const bool nth = counts_[{HostCall::Read, fault->file.empty() ? "" : name}] == fault->nth;
+        if (!fault->accepted || !nth) return {statusOf(*fault), 0};
         const IoResult got =
             real_.read(handle, buffer.first(std::min(*fault->accepted, buffer.size())));
         if (got.failure != HostFailure::None) return got;

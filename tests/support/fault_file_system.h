@@ -41,9 +41,11 @@ struct Fault {
     // (HostFailure::None makes it a plain short write). Read: the call delivers this many
     // bytes of the file, then reports `failure`.
     std::optional<std::size_t> accepted;
-    // ReadAt only: a bad spot from this byte offset on. Every read of the file that reaches
-    // it delivers the bytes before it, then reports `failure`; `nth` is not used.
+    // ReadAt only: a bad spot of `badLength` bytes from byte offset `badFrom`. Every read of
+    // the file that reaches into it delivers the bytes before it, then reports `failure`;
+    // `nth` is not used.
     std::optional<std::int64_t> badFrom;
+    std::int64_t badLength = 1;
     // The failure repeats on every later call of the kind as well.
     bool repeats = false;
 };
@@ -63,11 +65,13 @@ inline Fault failEveryCall(HostCall call, HostFailure failure) {
     fault.repeats = true;
     return fault;
 }
-// Every read of `file` that reaches byte `offset` gets the bytes before it, then `failure`.
-inline Fault badSpot(std::string file, std::int64_t offset,
+// Every read of `file` that reaches into the `length` bytes from `offset` gets the bytes
+// before them, then `failure`.
+inline Fault badSpot(std::string file, std::int64_t offset, std::int64_t length = 1,
                      HostFailure failure = HostFailure::DeviceFailure) {
     Fault fault = failCall(HostCall::ReadAt, failure, 1, std::move(file));
     fault.badFrom = offset;
+    fault.badLength = length;
     return fault;
 }
 // The `nth` write to `file` gets only `accepted` bytes onto the medium, then `failure`.
