@@ -42,11 +42,14 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Opens an existing file for writing, never through a symbolic link. The identity check
-// follows a link, so that a link to a file open already is caught as that file.
+// follows a link, so that a link to a file open already is caught as that file. `known` is
+// the file's status when the caller has just taken it.
 OpenResult openExisting(const std::string& path,
-                        const std::function<bool(const FileId&)>& isOpenAlready) {
+                        const std::function<bool(const FileId&)>& isOpenAlready,
+                        const struct stat* known = nullptr) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (known != nullptr || ::stat(path.c_str(), &st) == 0) {
+        if (known != nullptr) st = *known;
         if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
         if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
                                  static_cast<std::uint64_t>(st.st_ino)})) {
@@ -112,18 +115,26 @@ OpenResult PosixFileSystem::openForWriting(
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();
-    if (!resolved.exists) {
-        // Exclusively: a file of that name that appeared since is opened the careful way.
-        const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            lookup_.noteCreated(resolved);
-            OpenResult created;
-            created.handle = FileHandle{fd};
-            created.created = true;
-            return created;
-        }
-        if (errno != EEXIST) return failed(lastStatus());
+    if (resolved.exists) return openExisting(full, isOpenAlready);
+    // After a file that was there already, the next one most likely is too (a run over the
+    // files of an earlier one): it is looked at first, rather than tried to be created.
+    if (expectExisting_) {
+        struct stat st {};
+        if (::stat(full.c_str(), &st) == 0) return openExisting(full, isOpenAlready, &st);
+        if (errno != ENOENT) return openExisting(full, isOpenAlready);
+        expectExisting_ = false;
     }
+    // Exclusively: a file of that name that appeared since is opened the careful way.
+    const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        lookup_.noteCreated(resolved);
+        OpenResult created;
+        created.handle = FileHandle{fd};
+        created.created = true;
+        return created;
+    }
+    if (errno != EEXIST) return failed(lastStatus());
+    expectExisting_ = true;
     return openExisting(full, isOpenAlready);
 }
 

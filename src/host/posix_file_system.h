@@ -29,7 +29,8 @@ class PosixFileSystem : public FileSystem {
 
   private:
     NameLookup lookup_;
-    int lockDescriptor_ = -1;  // the current directory, locked
+    int lockDescriptor_ = -1;      // the current directory, locked
+    bool expectExisting_ = false;  // the last data file to be created was there already
 };
 
 // The directory the environment maps `drive` onto, or empty.

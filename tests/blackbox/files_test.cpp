@@ -64,6 +64,8 @@ TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsThey
         if (c.targetExists) writeFile(target, "not to be overwritten\n");
         std::filesystem::remove(dir / "2.dat");
         std::filesystem::create_symlink(target, dir / "2.dat");
+        // 1.dat there from an earlier run: the next data file is expected to be there too.
+        writeFile(dir / "1.dat", "old\r\n");
         const RunResult run = runQuenlo({"q.cfg"}, dir.path());
         expectShown(run, 75);
         EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
