@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCase{"ThirtyBlanks", std::string(30, ' '), 5, std::nullopt},
         PartialCase{"CutInsideDiskPath", paddedTo("C:\\PCB\\CUT", 30) + "D:\\CUT    ", 62,
                     std::nullopt},
+        PartialCase{"CutInsideDescription",
+                    paddedTo("  C:\\PCB\\CUT", 30) + paddedTo("D:\\CUT", 30) + "Cut here  ", 62,
+                    std::nullopt},
         PartialCase{"BlankPathAndDiskPath", std::string(30, ' ') + paddedTo("D:\\X", 30) + "Y", 5,
                     std::nullopt},
         // Ninety-four bytes: all but the description's last byte.

@@ -64,9 +64,11 @@ TEST(DirListReader, ARecordIsCompleteWhenItsNinetyFiveFieldBytesAreThere) {
         SCOPED_TRACE(length);
         TempDir dir;
         writeFile(dir / "DIR.LST", record("DIR1", "DISK1", "one") + second.substr(0, length));
-        const auto seen = passes(dir / "DIR.LST", 2);
+        const auto seen = passes(dir / "DIR.LST", 3);
         EXPECT_TRUE(seen[0].complete);
         EXPECT_EQ(seen[1].complete, length >= 95);
+        // The end test after it: true when the record came up short.
+        EXPECT_EQ(seen[2].endBefore, length < 95);
         // The path of a record cut short is read with its missing bytes as byte 0.
         std::string path = second.substr(0, std::min<std::size_t>(length, 30));
         path.resize(30, '\0');
