@@ -22,7 +22,4 @@ void appendText(std::string& text, std::string_view more, Where where = Where::c
 // Blanks (byte 32 only) removed from both ends.
 std::string_view trimBlanks(std::string_view text);
 
-// The letters a to z as capitals; every other byte unchanged.
-std::string capitalsAToZ(std::string_view text);
-
 }  // namespace quenlo

@@ -1,7 +1,5 @@
 #include "conversion/configuration.h"
 
-#include "base/text_ops.h"
-
 namespace quenlo {
 
 std::string typedArgument(std::string_view commandLine) {
@@ -10,13 +8,9 @@ std::string typedArgument(std::string_view commandLine) {
                                                        : commandLine.substr(first));
 }
 
-std::string argumentText(std::string_view commandLine) {
-    return capitalsAToZ(typedArgument(commandLine));
-}
-
 Configuration readConfiguration(FileTable& files, std::string_view typed) {
     constexpr int kConfigFile = 1;
-    files.openArgument(kConfigFile, typed);
+    files.open(kConfigFile, typed, FileMode::Input);
     Configuration configuration;
     for (std::string& line : configuration.lines) line = files.readLine(kConfigFile);
     files.closeAll();

@@ -16,13 +16,15 @@ struct Configuration {
 };
 
 // The configuration file's name as typed: the raw command line text with its leading blanks
-// skipped, everything else (inner and trailing blanks, tabs) unchanged.
+// skipped, everything else (inner and trailing blanks, tabs, small letters) unchanged.
+//
+// The name is looked up as typed: each component exactly, then the first name in byte order
+// that differs only by case. That is the name exactly as typed first, then in capitals, then
+// by case: a name in capitals comes before every other spelling in byte order.
 std::string typedArgument(std::string_view commandLine);
-// The argument text: the name as typed with a to z in capitals.
-std::string argumentText(std::string_view commandLine);
 
-// Reads the first seven lines of the file the argument names (`typed`, the name as typed:
-// that spelling is tried first) under file number 1, then closes every file.
+// Reads the first seven lines of the file the argument names (as typed) under file number 1,
+// then closes every file.
 Configuration readConfiguration(FileTable& files, std::string_view typed);
 
 }  // namespace quenlo

@@ -10,8 +10,6 @@ constexpr char kEndOfFileMark = 26;
 
 void DirListReader::open(std::string_view path) {
     files_.open(number_, path, FileMode::Random);
-    position_ = 1;
-    recordBytes_ = 0;
 }
 
 bool DirListReader::atEnd() {
@@ -19,9 +17,9 @@ bool DirListReader::atEnd() {
 }
 
 std::string DirListReader::readDirectoryPath() {
-    record_.assign(kRecordFieldBytes, ' ');
-    recordBytes_ = files_.readBlock(number_, position_, record_);
-    position_ += kRecordSize;
+    // Record k (from 1) starts at byte 96 * (k - 1) + 1.
+    recordBytes_ = files_.readBlock(number_, records_ * kRecordSize + 1, record_);
+    ++records_;
     return std::string(trimBlanks(std::string_view(record_).substr(0, 30)));
 }
 

@@ -6,7 +6,6 @@
 // is cut short, and only its directory path is ever used.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,7 @@ class DirListReader {
   public:
     DirListReader(FileTable& files, int fileNumber) : files_(files), number_(fileNumber) {}
 
-    // Opens the list for reading; the next record is the first.
+    // Opens the list for reading (once); the next record is the first.
     void open(std::string_view path);
     // True once a read came up short: the file ended inside or before the record.
     bool atEnd();
@@ -38,7 +37,7 @@ class DirListReader {
     std::string readDirectoryPath();
     // The number of the record read last (from 1), and whether the file held all its 95
     // field bytes.
-    long long recordNumber() const { return (position_ - 1) / kRecordSize; }
+    long long recordNumber() const { return records_; }
     bool recordComplete() const { return recordBytes_ == kRecordFieldBytes; }
     // The other two fields of the record read last, trimmed.
     std::string readDiskPath() const;
@@ -47,9 +46,9 @@ class DirListReader {
   private:
     FileTable& files_;
     int number_;
-    std::int64_t position_ = 1;  // of the next record's first byte, counted from 1
-    std::string record_;         // the field bytes of the record read last
-    std::size_t recordBytes_ = 0;
+    long long records_ = 0;                                      // read so far
+    std::string record_ = std::string(kRecordFieldBytes, '\0');  // the last one's field bytes
+    std::size_t recordBytes_ = 0;                                // of them in the file
 };
 
 // What a record's directory path says about the walk.

@@ -19,8 +19,7 @@ constexpr char kEndOfFileMark = 26;
 ErrorCode failureCode(FileOperation operation, HostFailure failure) {
     using F = HostFailure;
     using Op = FileOperation;
-    if (operation == Op::Read || operation == Op::Store || operation == Op::Close ||
-        operation == Op::Lock) {
+    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) {
         // On a file already open, the host either fails (a device, a full medium) or refuses:
         // a lock or a write-protected medium is 70, any other refusal 75. A file that cannot
         // be positioned refuses the move before a read: 63.
@@ -167,18 +166,6 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     adopt(number, name, mode, fileSystem_.openForWriting(path, isOpenAlready), where);
 }
 
-void FileTable::openArgument(int number, std::string_view typed, Where where) {
-    HostPath exact = intakeName(typed, where);
-    checkNumber(number, typed, where);
-    exact.exactCase = true;
-    OpenResult opened = fileSystem_.openForReading(exact);
-    if (opened.failure == HostFailure::FileNotFound ||
-        opened.failure == HostFailure::PathNotFound) {
-        opened = fileSystem_.openForReading(intakeName(capitalsAToZ(typed), where));
-    }
-    adopt(number, typed, FileMode::Input, opened, where);
-}
-
 int FileTable::fillInput(OpenFile& f, Where where) {
     if (f.inputPos < f.input.size()) return static_cast<unsigned char>(f.input[f.inputPos]);
     if (f.inputDone) return -1;
@@ -247,10 +234,7 @@ std::string FileTable::readLine(int number, Where where) {
 
 std::size_t FileTable::readBlock(int number, std::int64_t position, std::string& text,
                                  Where where) {
-    if (position < 1 || position > kMaxOffset) {
-        const bool open = number >= 1 && number <= 255 && files_[number];
-        raiseError(63, open ? files_[number]->subject : std::string(), {}, where);
-    }
+    if (position < 1 || position > kMaxOffset) raiseError(63, where);
     OpenFile& f = file(number, where);
     if (f.mode != FileMode::Random) raiseError(54, f.subject, {}, where);
     if (text.empty()) return 0;

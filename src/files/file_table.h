@@ -37,9 +37,6 @@ class FileTable {
     // Every failure of an open file names it as it was given here and carries the host's
     // reason, when the host gave one.
     void open(int number, std::string_view name, FileMode mode, Where where = Where::current());
-    // Opens the command line's argument for reading: the name exactly as `typed` first, then
-    // its form with a to z in capitals, found as any name is. Failures name it as typed.
-    void openArgument(int number, std::string_view typed, Where where = Where::current());
     // A line by the configuration line rules; 62 when not one byte is left. The first CR or
     // LF byte of the file decides its line ends: after a CR first, CR or CR LF ends a line
     // and a lone LF is text; after a LF first, each LF ends a line and one CR at the end of

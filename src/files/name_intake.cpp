@@ -33,11 +33,12 @@ bool isLetter(char c) {
 }  // namespace
 
 HostPath intakeName(std::string_view name, Where where) {
-    const std::string given(name);
-    if (name.empty()) raiseError(52, given, {}, where);
+    const std::string_view given = name;
+    const auto fail = [&](ErrorCode code) { raiseError(code, std::string(given), {}, where); };
+    if (name.empty()) fail(52);
     HostPath path;
     if (name.size() >= 2 && name[1] == ':') {
-        if (!isLetter(name[0])) raiseError(68, given, {}, where);
+        if (!isLetter(name[0])) fail(68);
         path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals
         name.remove_prefix(2);
     }
@@ -54,13 +55,13 @@ HostPath intakeName(std::string_view name, Where where) {
         }
         if (component.empty() || component == ".") continue;
         for (char c : component) {
-            if (isForbidden(static_cast<unsigned char>(c))) raiseError(64, given, {}, where);
+            if (isForbidden(static_cast<unsigned char>(c))) fail(64);
         }
         if (component == "..") {
             if (!path.components.empty() && path.components.back() != "..") {
                 path.components.pop_back();
             } else if (path.absolute) {
-                raiseError(64, given, {}, where);
+                fail(64);
             } else {
                 path.components.emplace_back(component);  // above the current directory
             }

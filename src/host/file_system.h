@@ -40,8 +40,6 @@ struct HostPath {
     char drive = 0;
     // The name ended in a separator: its last component must be a directory.
     bool endsWithSeparator = false;
-    // Every component is taken exactly as spelt, without the case-insensitive look.
-    bool exactCase = false;
 };
 
 // What the host answered: the condition the program tells apart and, for a failure, the
@@ -81,7 +79,7 @@ class FileSystem {
     virtual ~FileSystem() = default;
 
     // Names are looked up case-insensitively, component by component: exactly first, then
-    // the first name in byte order that differs only by case (unless `exactCase` is set).
+    // the first name in byte order that differs only by case.
     virtual OpenResult openForReading(const HostPath& path) = 0;
     // Opens for writing without discarding the old content; creates the file when missing.
     // `isOpenAlready` is asked with the identity of an existing file before it is written;
@@ -101,10 +99,11 @@ class FileSystem {
     // Releases the handle, also when the host reports a failure.
     virtual HostStatus close(FileHandle handle) = 0;
     virtual FileId identity(FileHandle handle) = 0;
-    // Takes an exclusive lock on the current directory, held as long as this object lives,
-    // so that a second run there cannot write the same data files: Locked when another
-    // process holds it. Where the directory cannot be opened or locked (no permission, no
-    // locks on that file system) the answer is None and there is no lock.
+    // Takes an exclusive lock on the current directory, held as long as this object lives
+    // (asked again, it keeps the lock it has), so that a second run there cannot write the
+    // same data files: Locked when another process holds it. Where the directory cannot be
+    // opened or locked (no permission, no locks on that file system) the answer is None and
+    // there is no lock.
     virtual HostStatus lockWorkingDirectory() = 0;
 };
 

@@ -83,7 +83,7 @@ NameLookup::Listing& NameLookup::listing(const std::string& directory) {
 }
 
 std::string NameLookup::findEntry(const std::string& directory, const std::string& name,
-                                  bool exactCase, bool& isDir, ResolvedPath& out) {
+                                  bool& isDir, ResolvedPath& out) {
     const int error = statEntry(join(directory, name), isDir);
     if (error == 0) return name;
     // Only a name that is not there is looked for in other cases. A look the host refuses
@@ -92,7 +92,6 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
         fail(out, error);
         return {};
     }
-    if (exactCase) return {};
     // Of the names that differ only by case, one with a capital letter comes before the one
     // in small letters in byte order: the listing's first, if any, else the folded spelling.
     std::string folded = foldCase(name);
@@ -107,7 +106,6 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
 HostFailure NameLookup::resolveDirectory(const HostPath& path, ResolvedPath& out) {
     const Start from = start(path);
     std::string key = from.directory;
-    key.push_back(path.exactCase ? '=' : '~');
     std::string directory = from.directory;
     const std::size_t count = path.components.empty() ? 0 : path.components.size() - 1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -123,7 +121,7 @@ HostFailure NameLookup::resolveDirectory(const HostPath& path, ResolvedPath& out
             directory = join(directory, component);
         } else {
             bool isDir = false;
-            const std::string entry = findEntry(directory, component, path.exactCase, isDir, out);
+            const std::string entry = findEntry(directory, component, isDir, out);
             if (out.failure != HostFailure::None) return out.failure;
             if (entry.empty() || !isDir) {
                 fail(out, entry.empty() ? ENOENT : ENOTDIR);
@@ -153,7 +151,7 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
         return result;
     }
     bool isDir = false;
-    std::string entry = findEntry(result.directory, last, path.exactCase, isDir, result);
+    std::string entry = findEntry(result.directory, last, isDir, result);
     if (result.failure != HostFailure::None) return result;
     result.exists = !entry.empty();
     if (result.exists) {

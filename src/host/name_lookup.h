@@ -58,10 +58,10 @@ class NameLookup {
     Start start(const HostPath& path) const;
     Listing& listing(const std::string& directory);
     HostFailure resolveDirectory(const HostPath& path, ResolvedPath& out);
-    // The entry of `directory` that `name` stands for, exactly or (unless `exactCase`) by
-    // case; empty if none, or when the host refuses the look (`out.failure` set).
-    std::string findEntry(const std::string& directory, const std::string& name, bool exactCase,
-                          bool& isDir, ResolvedPath& out);
+    // The entry of `directory` that `name` stands for, exactly or by case; empty if none, or
+    // when the host refuses the look (`out.failure` set).
+    std::string findEntry(const std::string& directory, const std::string& name, bool& isDir,
+                          ResolvedPath& out);
     // True when the last component of `path` can only be missing or be exactly that name.
     bool mayBeMissing(const ResolvedPath& path);
 

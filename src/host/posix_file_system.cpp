@@ -37,10 +37,6 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Opens an existing file for writing, never through a symbolic link. The identity check
 // follows a link, so that a link to a file open already is caught as that file. `known` is
 // the file's status when the caller has just taken it.
@@ -72,10 +68,9 @@ OpenResult openExisting(const std::string& path,
 }  // namespace
 
 std::string environmentDrive(char drive) {
+    // The variable's letter in capitals or in small letters, the capital one first.
     char name[] = "QUENLO_DRIVE_?";
-    const char upper = drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive;
-    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper - 'A' + 'a') : upper;
-    for (const char letter : {upper, lower}) {
+    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
         name[sizeof name - 2] = letter;
         if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
     }
@@ -203,20 +198,10 @@ FileId PosixFileSystem::identity(FileHandle handle) {
 }
 
 HostStatus PosixFileSystem::lockWorkingDirectory() {
+    if (lockDescriptor_ >= 0) return {};  // held already, until this object goes
     // Without the directory open there is no lock to take: the run goes on without one.
     const int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) return {};
-    if (lockDescriptor_ >= 0) {
-        struct stat held {};
-        struct stat here {};
-        if (::fstat(lockDescriptor_, &held) == 0 && ::fstat(fd, &here) == 0 &&
-            sameFile(held, here)) {
-            ::close(fd);
-            return {};
-        }
-        ::close(lockDescriptor_);
-        lockDescriptor_ = -1;
-    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;

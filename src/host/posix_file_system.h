@@ -33,7 +33,7 @@ class PosixFileSystem : public FileSystem {
     bool expectExisting_ = false;  // the last data file to be created was there already
 };
 
-// The directory the environment maps `drive` onto, or empty.
+// The directory the environment maps `drive` ('A' to 'Z') onto, or empty.
 std::string environmentDrive(char drive);
 
 }  // namespace quenlo

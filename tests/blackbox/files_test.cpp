@@ -116,6 +116,22 @@ TEST_F(BlackboxFiles, AListFedThroughAPipeCannotBePositionedAndIs63) {
     expectDataFiles(dir, 0, 3);
 }
 
+TEST_F(BlackboxFiles, AFileTheHostFailsToReadIs57) {
+    // Reading a process's memory from address 0 is an input/output error.
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string line1;
+    };
+    for (const Case& c : {Case{"the configuration", "/proc/self/mem", "DIR.LST"},
+                          Case{"the list", "q.cfg", "/proc/self/mem"}}) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
+        expectShown(runQuenlo({c.argument}, dir.path()), 57);
+        expectDataFiles(dir, 0, 3);
+    }
+}
+
 TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
     std::filesystem::create_directory(dir / "sub");
     struct Case {

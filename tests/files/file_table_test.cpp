@@ -148,6 +148,19 @@ TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
     }
 }
 
+TEST_F(FileOps, AListIsReadFromTheHostOnceFor64KiB) {
+    // 1,000 records and one pass past them, as the walk reads them: two host reads, the
+    // second one reaching the end, which later reads are answered from.
+    writeFile(dir / "LIST", std::string(96000, 'r'));
+    files.open(1, "LIST", FileMode::Random);
+    std::string record(95, '?');
+    for (std::int64_t position = 1; position <= 96001; position += 96) {
+        files.readBlock(1, position, record);
+    }
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(fileSystem.calls(HostCall::ReadAt), 2);
+}
+
 TEST_F(FileOps, RandomReadIntoAnEmptyTextLeavesTheEndState) {
     writeFile(dir / "LIST", "0123456789");
     files.open(1, "LIST", FileMode::Random);
@@ -380,6 +393,12 @@ TEST_F(FileOps, OutputCreatesAMissingFileEmptyAtOnce) {
     EXPECT_EQ(readFile(dir / "new.txt"), "");  // still in the block
     files.close(3);
     EXPECT_EQ(readFile(dir / "new.txt"), "x\r\n");
+    // A file just created has nothing to discard; one that was there has.
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 0);
+    files.open(3, "new.txt", FileMode::Output);
+    files.close(3);
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 1);
+    EXPECT_EQ(readFile(dir / "new.txt"), "");
 }
 
 TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {

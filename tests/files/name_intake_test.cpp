@@ -66,7 +66,6 @@ TEST(NameIntake, KeepsTheDriveAndASeparatorAtTheEnd) {
         const HostPath path = intakeName(c.name);
         EXPECT_EQ(path.drive, c.drive);
         EXPECT_EQ(path.endsWithSeparator, c.endsWithSeparator);
-        EXPECT_FALSE(path.exactCase);
     }
 }
 

@@ -85,24 +85,6 @@ TEST(NameLookup, TheFirstInByteOrderWinsAmongSpellingsOfOneName) {
     EXPECT_FALSE(lookup.resolve(absolutePath(dir.path(), {"NONE.TXT"})).exists);
 }
 
-TEST(NameLookup, AnExactLookIgnoresOtherSpellings) {
-    TempDir dir;
-    ASSERT_EQ(::mkdir((dir / "Sub").c_str(), 0755), 0);
-    writeFile(dir / "Sub/q.cfg", "x");
-    NameLookup lookup;
-    HostPath path = absolutePath(dir.path(), {"Sub", "Q.CFG"});
-    path.exactCase = true;
-    const ResolvedPath file = lookup.resolve(path);
-    EXPECT_EQ(file.failure, HostFailure::None);
-    EXPECT_FALSE(file.exists);
-    path.components = absolutePath(dir.path(), {"SUB", "q.cfg"}).components;
-    EXPECT_EQ(lookup.resolve(path).failure, HostFailure::PathNotFound);
-    // The same names without the exact look are found, from what the exact look cached too.
-    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"SUB", "Q.CFG"})).full(), dir / "Sub/q.cfg");
-    path.components = absolutePath(dir.path(), {"Sub", "q.cfg"}).components;
-    EXPECT_TRUE(lookup.resolve(path).exists);
-}
-
 TEST(NameLookup, AMappedDriveStartsAtItsDirectory) {
     TempDir dir;
     ASSERT_EQ(::mkdir((dir / "c").c_str(), 0755), 0);
