@@ -295,22 +295,29 @@ TEST_P(BlackboxFieldBytes, OnlyBlanksAtTheEndsAreRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, BlackboxFieldBytes,
-    ::testing::Values(FieldCase{"BlanksAroundTrimmed",
-                                {"  C:\\PCB\\TRIM", "   D:\\TRIM DIR ", " Two  inner  blanks "},
-                                {"C:\\PCB\\TRIM", "D:\\TRIM DIR", "Two  inner  blanks"}},
-                      FieldCase{"ByteZeroInsideKept",
-                                {" C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s},
-                                {"C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s}},
-                      // 255 is the no-break space, not a blank.
-                      FieldCase{"HighCodePageBytesKept",
-                                {"C:\\CAF\x82",
-                                 "\xff"
-                                 "D:\\\x9c\xe1",
-                                 "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"},
-                                {"C:\\CAF\x82",
-                                 "\xff"
-                                 "D:\\\x9c\xe1",
-                                 "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"}}),
+    ::testing::Values(
+        FieldCase{"BlanksAroundTrimmed",
+                  {"  C:\\PCB\\TRIM", "   D:\\TRIM DIR ", " Two  inner  blanks "},
+                  {"C:\\PCB\\TRIM", "D:\\TRIM DIR", "Two  inner  blanks"}},
+        FieldCase{"ByteZeroInsideKept",
+                  {" C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s},
+                  {"C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s}},
+        // 255 is the no-break space, not a blank.
+        FieldCase{"HighCodePageBytesKept",
+                  {"C:\\CAF\x82",
+                   "\xff"
+                   "D:\\\x9c\xe1",
+                   "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"},
+                  {"C:\\CAF\x82",
+                   "\xff"
+                   "D:\\\x9c\xe1",
+                   "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"}},
+        // Every byte of every field, up to the last of each.
+        FieldCase{"FieldsFillTheirWidth",
+                  {"C:\\PCB\\AREAS\\NUMBER\\0123456789", "D:\\FILES\\AREAS\\NUMBER\\01234567",
+                   "Thirty-five bytes of description..."},
+                  {"C:\\PCB\\AREAS\\NUMBER\\0123456789", "D:\\FILES\\AREAS\\NUMBER\\01234567",
+                   "Thirty-five bytes of description..."}}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 TEST_F(BlackboxConversion, TabInsideFieldIsKeptInTheFileAndExpandedOnScreen) {

@@ -180,6 +180,7 @@ TEST(BlackboxDrives, AMappedDriveLetterStartsTheNameInItsDirectory) {
          0},
         {"another drive mapped", "q.cfg", "C:\\PCB\\DIR.LST", {"QUENLO_DRIVE_E=@/c"}, 76},
         {"an empty mapping", "q.cfg", "C:\\PCB\\DIR.LST", {"QUENLO_DRIVE_C="}, 76},
+        {"a name without a drive", "q.cfg", "PCB\\DIR.LST", {"QUENLO_DRIVE_=@/c"}, 76},
         {"a name missing on the drive", "q.cfg", "C:\\PCB\\NONE.LST", {"QUENLO_DRIVE_C=@/c"}, 53},
         {"climbing above the drive's directory",
          "q.cfg",

@@ -148,6 +148,16 @@ TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
     }
 }
 
+TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
+    // A sparse file longer than the positions reach.
+    writeFile(dir / "HUGE", "");
+    std::filesystem::resize_file(dir / "HUGE", 2147483648ULL + 100);
+    files.open(1, "HUGE", FileMode::Random);
+    std::string text(95, '?');
+    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 94, text); }), 0);
+    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 93, text); }), 63);
+}
+
 TEST_F(FileOps, AListIsReadFromTheHostOnceFor64KiB) {
     // 1,000 records and one pass past them, as the walk reads them: two host reads, the
     // second one reaching the end, which later reads are answered from.
