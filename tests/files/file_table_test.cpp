@@ -3,6 +3,7 @@
 #include "files/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,8 +151,12 @@ TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
 
 TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
     // A sparse file longer than the positions reach.
+    constexpr std::uintmax_t kLength = 2147483648ULL + 100;
+    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < kLength) {
+        GTEST_SKIP() << "files of this process may not grow to 2 GiB (RLIMIT_FSIZE)";
+    }
     writeFile(dir / "HUGE", "");
-    std::filesystem::resize_file(dir / "HUGE", 2147483648ULL + 100);
+    std::filesystem::resize_file(dir / "HUGE", kLength);
     files.open(1, "HUGE", FileMode::Random);
     std::string text(95, '?');
     EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 94, text); }), 0);
