@@ -21,6 +21,14 @@ With --check the exit status is 1 when a target below is missed.
 Targets: a/c <= 1.10 and b/c <= 1.25 at 100,000 records; time per record of (a) at 100,000
 within 1.3 times that at 10,000; peak memory of (a) and (b) under 8 MiB and the same at
 10,000 and 100,000 records (within 128 KiB, the run-to-run jitter of the kernel's count).
+
+    python3 bench/run.py --records '' --rerun 100000
+
+adds (or, with no --records, runs alone) the re-run row: quenlo (a) and the floor (c) each
+replacing the data files an earlier run left in their directory, every repeat over the
+files of the one before, each run starting from files written back to the disk (sync), as
+a re-run on another day does. Target: peak memory of (a) under 8 MiB, whatever the number
+of files already there.
 """
 import argparse
 import fcntl
@@ -159,6 +167,56 @@ def mib(value):
     return "%.2f" % (value / MIB)
 
 
+def rerun(records, repeats, quenlo, floor, measure, parent, count_calls):
+    """The re-run row: times quenlo (a) and the floor (c) replacing the `records` data files
+    that a run left in the directory, prints the row and returns the targets missed."""
+    os.makedirs(parent, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="quenlo-rerun-", dir=parent)
+    try:
+        generate.generate(os.path.join(work, "IN"), records)
+        config = "../../IN/BENCH.CFG"
+        run_dir = fresh(os.path.join(work, "RUNS", "RERUN"))
+        status = run([floor, config], run_dir, False)
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+            raise SystemExit("the floor ended with status %d" % status)
+        expected = digest(run_dir, records)
+        best, rss = {}, {}
+        for repeat in range(repeats):
+            for key, binary in (("a", quenlo), ("c", floor)):
+                os.sync()
+                seconds, peak = timed(measure, [binary, config], run_dir, False)
+                best[key] = min(best.get(key, seconds), seconds)
+                rss[key] = max(rss.get(key, 0), peak)
+                if repeat == 0 and digest(run_dir, records) != expected:
+                    raise SystemExit("the re-run of (%s) wrote other files" % key)
+        calls = {}
+        if count_calls and shutil.which("strace"):
+            for key, binary in (("a", quenlo), ("c", floor)):
+                calls[key] = syscalls([binary, config], run_dir, False, records)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    print()
+    print("re-run over %d existing data files, best of %d" % (records, repeats))
+    print("%9s %8s %8s %6s %9s %9s %6s %6s" % ("records", "a s", "c s", "a/c", "a us/rec",
+                                               "c us/rec", "a MiB", "c MiB"))
+    print("%9d %8.3f %8.3f %6.3f %9.2f %9.2f %6s %6s" % (
+        records, best["a"], best["c"], best["a"] / best["c"], 1e6 * best["a"] / records,
+        1e6 * best["c"] / records, mib(rss["a"]), mib(rss["c"])))
+    if calls:
+        names = sorted(set().union(*calls.values()),
+                       key=lambda name: -max(c.get(name, 0) for c in calls.values()))
+        print("system calls per record of the re-run (strace -f -c, one run each)")
+        print("%-16s %9s %9s" % ("call", "a", "c"))
+        for name in names:
+            print("%-16s %9.4f %9.4f" % (name, calls["a"].get(name, 0.0),
+                                         calls["c"].get(name, 0.0)))
+    missed = [] if rss["a"] < 8 * MIB else \
+        ["peak memory of the re-run (a) %s MiB at %d" % (mib(rss["a"]), records)]
+    print("re-run target: %s" % ("met" if not missed else "MISSED: " + "; ".join(missed)))
+    return missed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--records", default="10000,100000",
@@ -172,6 +230,8 @@ def main():
                         "directory, removed afterwards)")
     parser.add_argument("--no-strace", action="store_true", help="skip the system call count")
     parser.add_argument("--check", action="store_true", help="exit 1 when a target is missed")
+    parser.add_argument("--rerun", type=int, default=0, metavar="RECORDS",
+                        help="also time a re-run over RECORDS existing data files")
     args = parser.parse_args()
 
     if args.quenlo and args.floor and args.measure:
@@ -179,7 +239,7 @@ def main():
                                                                args.measure))
     else:
         quenlo, floor, measure = build(args.build_dir)
-    sizes = [int(n) for n in args.records.split(",")]
+    sizes = [int(n) for n in args.records.split(",") if n]
     os.makedirs(args.build_dir, exist_ok=True)
     work = args.work or tempfile.mkdtemp(prefix="quenlo-bench-", dir=args.build_dir)
     work = os.path.abspath(work)
@@ -275,6 +335,9 @@ def main():
         " (memory only: the others need 10,000 and 100,000 records in the run)"
     print("targets%s: %s" % (checked, "all met" if not missed else
                               "MISSED: " + "; ".join(missed)))
+    if args.rerun:
+        missed += rerun(args.rerun, args.repeats, quenlo, floor, measure,
+                        args.work or args.build_dir, not args.no_strace)
     if missed and args.check:
         sys.exit(1)
 

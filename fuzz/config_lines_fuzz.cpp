@@ -13,12 +13,17 @@
 namespace {
 
 // What a line read by the line rules can hold: never byte 0 or the end mark 26, never more
-// than the longest text, and a carriage return only right after a line feed.
-void checkLine(const std::string& line) {
+// than the longest text. In a file whose first CR or LF byte is a CR, a carriage return only
+// right after a line feed; in one whose first is a LF, never a line feed.
+void checkLine(const std::string& line, bool lineFeedEnds) {
     FUZZ_CHECK(line.size() <= quenlo::kMaxTextLength);
     for (std::size_t i = 0; i < line.size(); ++i) {
         FUZZ_CHECK(line[i] != '\0' && line[i] != 26);
-        if (line[i] == '\r') FUZZ_CHECK(i > 0 && line[i - 1] == '\n');
+        if (lineFeedEnds) {
+            FUZZ_CHECK(line[i] != '\n');
+        } else if (line[i] == '\r') {
+            FUZZ_CHECK(i > 0 && line[i - 1] == '\n');
+        }
     }
 }
 
@@ -27,6 +32,9 @@ void checkLine(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quenlo;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The first CR or LF byte decides, unless the end mark comes before it.
+    const std::size_t firstEnd = bytes.find_first_of("\r\n\x1a");
+    const bool lineFeedEnds = firstEnd != std::string::npos && bytes[firstEnd] == '\n';
 
     {
         fuzz::MemoryFileSystem disk;
@@ -40,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const bool atEnd = files.atEnd(1);
                 const std::string line = files.readLine(1);
                 FUZZ_CHECK(!atEnd);
-                checkLine(line);
+                checkLine(line, lineFeedEnds);
                 FUZZ_CHECK(++lines <= size);
             }
         } catch (const QuenloError& failure) {
@@ -57,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FileTable files(disk);
         try {
             const Configuration configuration = readConfiguration(files, "Q.CFG");
-            for (const std::string& line : configuration.lines) checkLine(line);
+            for (const std::string& line : configuration.lines) checkLine(line, lineFeedEnds);
         } catch (const QuenloError& failure) {
             FUZZ_CHECK(failure.code() == 62 || failure.code() == 5);
         }

@@ -30,10 +30,25 @@ FileHandle MemoryFileSystem::add(const std::string& name) {
     return FileHandle{static_cast<std::intptr_t>(handles_.size() - 1)};
 }
 
+namespace {
+OpenResult openFailure(HostFailure failure) {
+    OpenResult result;
+    result.failure = failure;
+    return result;
+}
+
+OpenResult opened(FileHandle handle, bool created) {
+    OpenResult result;
+    result.handle = handle;
+    result.created = created;
+    return result;
+}
+}  // namespace
+
 OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
     const std::string name = key(path);
-    if (files.find(name) == files.end()) return {HostFailure::FileNotFound};
-    return {HostFailure::None, add(name), false};
+    if (files.find(name) == files.end()) return openFailure(HostFailure::FileNotFound);
+    return opened(add(name), false);
 }
 
 OpenResult MemoryFileSystem::openForWriting(
@@ -41,53 +56,53 @@ OpenResult MemoryFileSystem::openForWriting(
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
         files.emplace(name, std::string());
-        return {HostFailure::None, add(name), true};
+        return opened(add(name), true);
     }
-    if (isOpenAlready(idOf(name))) return {HostFailure::AlreadyOpen};
-    return {HostFailure::None, add(name), false};
+    if (isOpenAlready(idOf(name))) return openFailure(HostFailure::AlreadyOpen);
+    return opened(add(name), false);
 }
 
 IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     Handle* h = find(handle);
-    if (h == nullptr || offset < 0) return {HostFailure::DeviceFailure};
+    if (h == nullptr || offset < 0) return {{HostFailure::DeviceFailure, {}}, 0};
     const std::string& content = files[h->name];
     const auto start = static_cast<std::size_t>(offset);
-    if (start >= content.size()) return {HostFailure::None, 0};
+    if (start >= content.size()) return {{}, 0};
     const std::size_t count = std::min(buffer.size(), content.size() - start);
     std::memcpy(buffer.data(), content.data() + start, count);
-    return {HostFailure::None, count};
+    return {{}, count};
 }
 
 IoResult MemoryFileSystem::read(FileHandle handle, std::span<char> buffer) {
     Handle* h = find(handle);
-    if (h == nullptr) return {HostFailure::DeviceFailure};
-    const IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
+    if (h == nullptr) return {{HostFailure::DeviceFailure, {}}, 0};
+    IoResult got = readAt(handle, static_cast<std::int64_t>(h->position), buffer);
     h->position += got.count;
     return got;
 }
 
 IoResult MemoryFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     Handle* h = find(handle);
-    if (h == nullptr) return {HostFailure::DeviceFailure};
+    if (h == nullptr) return {{HostFailure::DeviceFailure, {}}, 0};
     std::string& content = files[h->name];
     if (content.size() < h->position + bytes.size()) content.resize(h->position + bytes.size());
     std::memcpy(content.data() + h->position, bytes.data(), bytes.size());
     h->position += bytes.size();
-    return {HostFailure::None, bytes.size()};
+    return {{}, bytes.size()};
 }
 
-HostFailure MemoryFileSystem::truncate(FileHandle handle) {
+HostStatus MemoryFileSystem::truncate(FileHandle handle) {
     Handle* h = find(handle);
-    if (h == nullptr) return HostFailure::DeviceFailure;
+    if (h == nullptr) return {HostFailure::DeviceFailure, {}};
     files[h->name].clear();
-    return HostFailure::None;
+    return {};
 }
 
-HostFailure MemoryFileSystem::close(FileHandle handle) {
+HostStatus MemoryFileSystem::close(FileHandle handle) {
     Handle* h = find(handle);
-    if (h == nullptr) return HostFailure::DeviceFailure;
+    if (h == nullptr) return {HostFailure::DeviceFailure, {}};
     h->open = false;
-    return HostFailure::None;
+    return {};
 }
 
 FileId MemoryFileSystem::identity(FileHandle handle) {

@@ -25,9 +25,11 @@ class MemoryFileSystem : public FileSystem {
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
-    HostFailure truncate(FileHandle handle) override;
-    HostFailure close(FileHandle handle) override;
+    HostStatus truncate(FileHandle handle) override;
+    HostStatus close(FileHandle handle) override;
     FileId identity(FileHandle handle) override;
+    // Memory holds no directory to lock.
+    HostStatus lockWorkingDirectory() override { return {}; }
 
     // Handles still open: a run must have closed them all when it ends.
     std::size_t openHandles() const;

@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quenlo;
     const std::string_view name(reinterpret_cast<const char*>(data), size);
 
-    const std::string argument = argumentText(name);
+    const std::string argument = typedArgument(name);
     FUZZ_CHECK(argument.empty() || argument.front() != ' ');
-    FUZZ_CHECK(argument.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
-    FUZZ_CHECK(argument.size() <= name.size());
+    FUZZ_CHECK(name.ends_with(argument));
+    FUZZ_CHECK(argument.empty() == (name.find_first_not_of(' ') == std::string_view::npos));
 
     HostPath path;
     try {

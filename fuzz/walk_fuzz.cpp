@@ -6,8 +6,9 @@
 //
 // With option bit 0x40 the list's bytes are instead repeated into a file a little longer
 // than the reader's 64 KiB read-ahead window, and the reader alone walks it: every field it
-// returns must be the record's bytes at that place (0 past the end), blanks trimmed. Fields
-// then straddle the window's edge, which the short inputs of a fuzzer never reach.
+// returns must be the record's bytes at that place (0 past the end), blanks trimmed, and a
+// record is complete exactly when its 95 field bytes are in the file. Fields then straddle
+// the window's edge, which the short inputs of a fuzzer never reach.
 //
 // Input: one byte of options, one byte n, n bytes of configuration, then DIR.LST.
 #include <cstddef>
@@ -49,7 +50,8 @@ void walkLongList(std::string_view list) {
         for (std::size_t at = 0; !reader.atEnd(); at += kRecordSize) {
             const std::string directory = reader.readDirectoryPath();
             FUZZ_CHECK(directory == expectedField(content, at, 30));
-            if (endOfListRule(directory) != ListRule::Continue) break;
+            FUZZ_CHECK(reader.recordComplete() == (at + kRecordFieldBytes <= content.size()));
+            if (endOfListRule(directory, reader.recordComplete()) != ListRule::Continue) break;
             FUZZ_CHECK(reader.readDiskPath() == expectedField(content, at + 30, 30));
             FUZZ_CHECK(reader.readDescription() == expectedField(content, at + 60, 35));
             FUZZ_CHECK(++records <= content.size() / kRecordSize + 1);

@@ -42,6 +42,8 @@ struct Run {
 void convertList(Run& run, const Configuration& configuration) {
     DirListReader reader(run.files, kListFile);
     reader.open(configuration.line(1));
+    // One run at a time writes the data files of a directory.
+    run.files.lockWorkingDirectory();
     for (long long n = 1;;) {
         run.display.refresh();
         if (reader.atEnd()) return;
@@ -50,12 +52,7 @@ void convertList(Run& run, const Configuration& configuration) {
         ++n;
         DirListRecord record;
         record.directoryPath = reader.readDirectoryPath();
-        const ListRule rule = endOfListRule(record.directoryPath);
-        if (rule == ListRule::EndOfList) return;
-        if (rule == ListRule::BlankPath) {
-            run.console.beep();
-            raiseError(5);  // the code of the first byte of an empty text
-        }
+        if (!listGoesOn(reader, record.directoryPath, run.console)) return;
         showField(run.console, ProgressRow::DirectoryPath, record.directoryPath);
         record.diskPath = reader.readDiskPath();
         showField(run.console, ProgressRow::DiskPath, record.diskPath);
@@ -70,7 +67,7 @@ void convertList(Run& run, const Configuration& configuration) {
 int driverSequence(Run& run, std::string_view commandLine) {
     run.trap.arm();
     run.console.clear();
-    const std::string argument = argumentText(commandLine);
+    const std::string argument = typedArgument(commandLine);
     if (argument.empty()) {
         drawUsageBox(run.console, run.boxTitle);
         return kExitUsage;

@@ -2,19 +2,15 @@
 
 namespace quenlo {
 
-std::string argumentText(std::string_view commandLine) {
+std::string typedArgument(std::string_view commandLine) {
     const auto first = commandLine.find_first_not_of(' ');
-    std::string text(first == std::string_view::npos ? std::string_view{}
-                                                     : commandLine.substr(first));
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
+    return std::string(first == std::string_view::npos ? std::string_view{}
+                                                       : commandLine.substr(first));
 }
 
-Configuration readConfiguration(FileTable& files, std::string_view name) {
+Configuration readConfiguration(FileTable& files, std::string_view typed) {
     constexpr int kConfigFile = 1;
-    files.open(kConfigFile, name, FileMode::Input);
+    files.open(kConfigFile, typed, FileMode::Input);
     Configuration configuration;
     for (std::string& line : configuration.lines) line = files.readLine(kConfigFile);
     files.closeAll();

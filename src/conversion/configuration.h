@@ -15,11 +15,16 @@ struct Configuration {
     const std::string& line(int number) const { return lines[number - 1]; }  // 1 to 7
 };
 
-// The configuration file's name from the raw command line text: leading blanks skipped,
-// a to z in capitals, everything else (inner and trailing blanks, tabs) unchanged.
-std::string argumentText(std::string_view commandLine);
+// The configuration file's name as typed: the raw command line text with its leading blanks
+// skipped, everything else (inner and trailing blanks, tabs, small letters) unchanged.
+//
+// The name is looked up as typed: each component exactly, then the first name in byte order
+// that differs only by case. That is the name exactly as typed first, then in capitals, then
+// by case: a name in capitals comes before every other spelling in byte order.
+std::string typedArgument(std::string_view commandLine);
 
-// Reads the first seven lines of the file under file number 1, then closes every file.
-Configuration readConfiguration(FileTable& files, std::string_view name);
+// Reads the first seven lines of the file the argument names (as typed) under file number 1,
+// then closes every file.
+Configuration readConfiguration(FileTable& files, std::string_view typed);
 
 }  // namespace quenlo

@@ -4,44 +4,54 @@
 
 namespace quenlo {
 
+namespace {
+constexpr char kEndOfFileMark = 26;
+}  // namespace
+
 void DirListReader::open(std::string_view path) {
     files_.open(number_, path, FileMode::Random);
-    p1_ = 1;
-    p2_ = 31;
-    p3_ = 61;
 }
 
 bool DirListReader::atEnd() {
     return files_.atEnd(number_);
 }
 
-std::string DirListReader::readField(std::int64_t position, int width) {
-    field_.assign(static_cast<std::size_t>(width), ' ');
-    files_.readBlock(number_, position, field_);
-    return std::string(trimBlanks(field_));
-}
-
 std::string DirListReader::readDirectoryPath() {
-    std::string field = readField(p1_, 30);
-    p1_ += kRecordSize;
-    return field;
+    // Record k (from 1) starts at byte 96 * (k - 1) + 1.
+    recordBytes_ = files_.readBlock(number_, records_ * kRecordSize + 1, record_);
+    ++records_;
+    return std::string(trimBlanks(std::string_view(record_).substr(0, 30)));
 }
 
-std::string DirListReader::readDiskPath() {
-    std::string field = readField(p2_, 30);
-    p2_ = p1_ + 30;
-    return field;
+std::string DirListReader::readDiskPath() const {
+    return std::string(trimBlanks(std::string_view(record_).substr(30, 30)));
 }
 
-std::string DirListReader::readDescription() {
-    std::string field = readField(p3_, 35);
-    p3_ += kRecordSize;
-    return field;
+std::string DirListReader::readDescription() const {
+    return std::string(trimBlanks(std::string_view(record_).substr(60, 35)));
 }
 
-ListRule endOfListRule(std::string_view directoryPath) {
+ListRule endOfListRule(std::string_view directoryPath, bool recordComplete) {
     if (directoryPath.empty()) return ListRule::BlankPath;
-    return directoryPath.front() == '\0' ? ListRule::EndOfList : ListRule::Continue;
+    if (directoryPath.front() == '\0') return ListRule::EndOfList;
+    if (recordComplete) return ListRule::Continue;
+    return directoryPath.front() == kEndOfFileMark ? ListRule::EndOfList : ListRule::CutShort;
+}
+
+bool listGoesOn(const DirListReader& reader, std::string_view directoryPath, TextConsole& console) {
+    switch (endOfListRule(directoryPath, reader.recordComplete())) {
+        case ListRule::Continue:
+            return true;
+        case ListRule::EndOfList:
+            return false;
+        case ListRule::BlankPath:
+            console.beep();
+            // The code of the first byte of an empty text.
+            raiseError(5, "record " + std::to_string(reader.recordNumber()), {});
+        case ListRule::CutShort:
+            break;
+    }
+    raiseError(62, "record " + std::to_string(reader.recordNumber()), {});
 }
 
 }  // namespace quenlo

@@ -1,14 +1,16 @@
-// Reads DIR.LST: fixed 96-byte records, each field fetched by its absolute byte position.
+// Reads DIR.LST: fixed 96-byte records, each fetched by its absolute byte position.
 //
 // Record k (from 1) starts at byte 96 * (k - 1) + 1; its directory path is bytes 1-30 of the
-// record, the disk path 31-60 and the description 61-95. Byte 96 is never read.
+// record, the disk path 31-60 and the description 61-95. Byte 96 is never read. A record is
+// complete when its 95 field bytes are in the file; one the file holds only 1 to 94 bytes of
+// is cut short, and only its directory path is ever used.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "files/file_table.h"
+#include "screen/text_console.h"
 
 namespace quenlo {
 
@@ -20,41 +22,49 @@ struct DirListRecord {
 };
 
 inline constexpr int kRecordSize = 96;
+inline constexpr int kRecordFieldBytes = 95;
 
 class DirListReader {
   public:
     DirListReader(FileTable& files, int fileNumber) : files_(files), number_(fileNumber) {}
 
-    // Opens the list for reading; positions go to the first record.
+    // Opens the list for reading (once); the next record is the first.
     void open(std::string_view path);
-    // True once a read came up short: the file ended inside or before the field.
+    // True once a read came up short: the file ended inside or before the record.
     bool atEnd();
+    // Reads the next record's field bytes and returns its directory path, trimmed. Bytes the
+    // file does not hold read as byte 0.
     std::string readDirectoryPath();
-    std::string readDiskPath();
-    std::string readDescription();
+    // The number of the record read last (from 1), and whether the file held all its 95
+    // field bytes.
+    long long recordNumber() const { return records_; }
+    bool recordComplete() const { return recordBytes_ == kRecordFieldBytes; }
+    // The other two fields of the record read last, trimmed.
+    std::string readDiskPath() const;
+    std::string readDescription() const;
 
   private:
-    std::string readField(std::int64_t position, int width);
-
     FileTable& files_;
     int number_;
-    // The byte positions (from 1) of the next directory path, disk path and description. The
-    // disk path's position is set from the directory path's after that field's read, so the
-    // walk must read the three fields of a record in their order; p2 so always ends 30 above
-    // p1, the same as moving on by a record.
-    std::int64_t p1_ = 1;
-    std::int64_t p2_ = 31;
-    std::int64_t p3_ = 61;
-    std::string field_;
+    long long records_ = 0;                                      // read so far
+    std::string record_ = std::string(kRecordFieldBytes, '\0');  // the last one's field bytes
+    std::size_t recordBytes_ = 0;                                // of them in the file
 };
 
 // What a record's directory path says about the walk.
 enum class ListRule {
     Continue,
-    EndOfList,  // the path begins with byte 0: the list ends quietly
+    EndOfList,  // the path begins with byte 0, or begins with byte 26 in a record cut short
     BlankPath,  // the path was all blanks: the walk rings the bell and fails with 5
+    CutShort,   // any other record cut short: the walk fails with 62
 };
 
-ListRule endOfListRule(std::string_view directoryPath);
+ListRule endOfListRule(std::string_view directoryPath, bool recordComplete);
+
+// The end-of-list rule on the record `reader` read last, whose trimmed directory path is
+// `directoryPath`: true when the pass goes on, false when the list ends there. An all-blank
+// path rings the console's bell and raises 5, any other record cut short raises 62; both
+// failures name the record ("record N").
+bool listGoesOn(const DirListReader& reader, std::string_view directoryPath, TextConsole& console);
 
 }  // namespace quenlo

@@ -21,7 +21,8 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
     using Op = FileOperation;
     if (operation == Op::Read || operation == Op::Store || operation == Op::Close) {
         // On a file already open, the host either fails (a device, a full medium) or refuses:
-        // a lock or a write-protected medium is 70, any other refusal 75.
+        // a lock or a write-protected medium is 70, any other refusal 75. A file that cannot
+        // be positioned refuses the move before a read: 63.
         switch (failure) {
             case F::None:
                 return 0;
@@ -30,6 +31,8 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
                 return 70;
             case F::DiskFull:
                 return 61;
+            case F::SeekRefused:
+                return operation == Op::Read ? 63 : 57;
             case F::DeviceFailure:
                 return 57;
             default:
@@ -48,6 +51,7 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
             return 70;
         case F::AccessDenied:
         case F::IsDirectory:
+        case F::SymbolicLink:
             return 75;
         case F::NameTooLong:
         case F::BadName:
@@ -62,15 +66,20 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
             return 67;
         case F::DiskFull:
             return 61;
+        case F::SeekRefused:
         case F::DeviceFailure:
             return 57;
     }
     return 57;
 }
 
+// How the lines of an input file end, decided by its first CR or LF byte.
+enum class LineEnds { Undecided, CarriageReturn, LineFeed };
+
 struct FileTable::OpenFile {
     FileMode mode;
     FileHandle handle;
+    std::string subject;  // the name as given, for the failures of this file
     // Taken when first asked for: most files are never compared, and the look is a system call.
     FileId id;
     bool idKnown = false;
@@ -82,6 +91,7 @@ struct FileTable::OpenFile {
     std::size_t inputPos = 0;
     bool inputDone = false;
     bool markSeen = false;
+    LineEnds lineEnds = LineEnds::Undecided;
     // Random: the end state and a window of the file read ahead.
     bool endState = false;
     std::vector<char> window;
@@ -110,41 +120,23 @@ void FileTable::release(int number) {
     files_[number].reset();
 }
 
-void FileTable::open(int number, std::string_view name, FileMode mode, Where where) {
-    const HostPath path = intakeName(name, where);
-    if (number < 1 || number > 255) raiseError(52, where);
-    if (files_[number]) raiseError(55, where);
-    OpenResult opened;
-    FileOperation operation;
-    switch (mode) {
-        case FileMode::Input:
-            operation = FileOperation::OpenInput;
-            opened = fileSystem_.openForReading(path);
-            break;
-        case FileMode::Random:
-            operation = FileOperation::OpenRandom;
-            opened = fileSystem_.openForReading(path);
-            break;
-        case FileMode::Output:
-        default:
-            operation = FileOperation::OpenOutput;
-            opened = fileSystem_.openForWriting(path, [this](const FileId& id) {
-                return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
-                    if (!f) return false;
-                    if (!f->idKnown) {
-                        f->id = fileSystem_.identity(f->handle);
-                        f->idKnown = true;
-                    }
-                    return f->id == id;
-                });
-            });
-            break;
+void FileTable::checkNumber(int number, std::string_view name, Where where) {
+    if (number < 1 || number > 255) raiseError(52, std::string(name), {}, where);
+    if (files_[number]) raiseError(55, std::string(name), {}, where);
+}
+
+void FileTable::adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
+                      Where where) {
+    if (opened.failure != HostFailure::None) {
+        FileOperation operation = FileOperation::OpenInput;
+        if (mode == FileMode::Output) operation = FileOperation::OpenOutput;
+        if (mode == FileMode::Random) operation = FileOperation::OpenRandom;
+        raiseError(failureCode(operation, opened.failure), std::string(name), opened.reason, where);
     }
-    if (opened.failure != HostFailure::None)
-        raiseError(failureCode(operation, opened.failure), where);
     auto f = std::make_unique<OpenFile>();
     f->mode = mode;
     f->handle = opened.handle;
+    f->subject = name;
     // Every open file is known by its identity, so that a second opening for writing finds it
     // whatever mode it is open in; the identity is taken when that check first needs it.
     if (mode == FileMode::Output) {
@@ -154,14 +146,36 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     files_[number] = std::move(f);
 }
 
+void FileTable::open(int number, std::string_view name, FileMode mode, Where where) {
+    const HostPath path = intakeName(name, where);
+    checkNumber(number, name, where);
+    if (mode != FileMode::Output) {
+        adopt(number, name, mode, fileSystem_.openForReading(path), where);
+        return;
+    }
+    const auto isOpenAlready = [this](const FileId& id) {
+        return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
+            if (!f) return false;
+            if (!f->idKnown) {
+                f->id = fileSystem_.identity(f->handle);
+                f->idKnown = true;
+            }
+            return f->id == id;
+        });
+    };
+    adopt(number, name, mode, fileSystem_.openForWriting(path, isOpenAlready), where);
+}
+
 int FileTable::fillInput(OpenFile& f, Where where) {
     if (f.inputPos < f.input.size()) return static_cast<unsigned char>(f.input[f.inputPos]);
     if (f.inputDone) return -1;
     f.input.resize(kInputChunk);
     const IoResult got = fileSystem_.read(f.handle, f.input);
-    if (got.failure != HostFailure::None) {
+    // Bytes that came before a failure are used: only the byte asked for must be there, and
+    // a failure beyond it is met again by the read that needs those bytes.
+    if (got.failure != HostFailure::None && got.count == 0) {
         f.input.clear();
-        raiseError(failureCode(FileOperation::Read, got.failure), where);
+        raiseError(failureCode(FileOperation::Read, got.failure), f.subject, got.reason, where);
     }
     f.input.resize(got.count);
     f.inputPos = 0;
@@ -174,7 +188,7 @@ int FileTable::fillInput(OpenFile& f, Where where) {
 
 std::string FileTable::readLine(int number, Where where) {
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Input) raiseError(54, where);
+    if (f.mode != FileMode::Input) raiseError(54, f.subject, {}, where);
     auto peek = [&] { return f.markSeen ? -1 : fillInput(f, where); };
     auto next = [&] {
         const int byte = peek();
@@ -187,18 +201,30 @@ std::string FileTable::readLine(int number, Where where) {
     };
     if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
         if (first == kEndOfFileMark) f.markSeen = true;
-        raiseError(62, where);
+        raiseError(62, f.subject, {}, where);
     }
     std::string line;
     auto add = [&](char byte) { appendText(line, std::string_view(&byte, 1), where); };
+    // With LF line ends: a CR read last, text only when more of the line follows.
+    bool carriageReturnHeld = false;
     for (;;) {
         const int byte = next();
         if (byte < 0) break;
+        if (f.lineEnds == LineEnds::Undecided && (byte == 13 || byte == 10)) {
+            f.lineEnds = byte == 13 ? LineEnds::CarriageReturn : LineEnds::LineFeed;
+        }
+        if (byte == 0) continue;
+        if (f.lineEnds == LineEnds::LineFeed) {
+            if (byte == 10) break;
+            if (carriageReturnHeld) add('\r');
+            carriageReturnHeld = byte == 13;
+            if (!carriageReturnHeld) add(static_cast<char>(byte));
+            continue;
+        }
         if (byte == 13) {
             if (peek() == 10) next();
             break;
         }
-        if (byte == 0) continue;
         add(static_cast<char>(byte));
         // A carriage return right after a line feed inside the text belongs to the text.
         if (byte == 10 && peek() == 13) add(static_cast<char>(next()));
@@ -206,11 +232,12 @@ std::string FileTable::readLine(int number, Where where) {
     return line;
 }
 
-void FileTable::readBlock(int number, std::int64_t position, std::string& text, Where where) {
+std::size_t FileTable::readBlock(int number, std::int64_t position, std::string& text,
+                                 Where where) {
     if (position < 1 || position > kMaxOffset) raiseError(63, where);
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Random) raiseError(54, where);
-    if (text.empty()) return;
+    if (f.mode != FileMode::Random) raiseError(54, f.subject, {}, where);
+    if (text.empty()) return 0;
     const std::int64_t offset = position - 1;
     const auto length = static_cast<std::int64_t>(text.size());
     const std::int64_t windowEnd = f.windowStart + static_cast<std::int64_t>(f.window.size());
@@ -219,12 +246,13 @@ void FileTable::readBlock(int number, std::int64_t position, std::string& text, 
     if (!inWindow) {
         f.window.resize(std::max<std::size_t>(kRandomWindow, text.size()));
         const IoResult got = fileSystem_.readAt(f.handle, offset, f.window);
-        if (got.failure != HostFailure::None) {
+        // A failure after the bytes asked for is left to the read that needs the bytes after.
+        if (got.failure != HostFailure::None && got.count < text.size()) {
             f.window.clear();
             f.windowStart = -1;
-            raiseError(failureCode(FileOperation::Read, got.failure), where);
+            raiseError(failureCode(FileOperation::Read, got.failure), f.subject, got.reason, where);
         }
-        f.windowReachesEnd = got.count < f.window.size();
+        f.windowReachesEnd = got.failure == HostFailure::None && got.count < f.window.size();
         f.window.resize(got.count);
         f.windowStart = offset;
     }
@@ -236,7 +264,8 @@ void FileTable::readBlock(int number, std::int64_t position, std::string& text, 
     }
     std::fill(text.begin() + available, text.end(), '\0');
     f.endState = available < length;
-    if (offset + available > kMaxOffset) raiseError(63, where);
+    if (offset + available > kMaxOffset) raiseError(63, f.subject, {}, where);
+    return static_cast<std::size_t>(available);
 }
 
 bool FileTable::atEnd(int number, Where where) {
@@ -251,37 +280,38 @@ bool FileTable::atEnd(int number, Where where) {
         }
         case FileMode::Output:
         default:
-            raiseError(54, where);
+            raiseError(54, f.subject, {}, where);
     }
 }
 
-ErrorCode FileTable::storeBlock(int number, OpenFile& f) {
+FileTable::StoreResult FileTable::storeBlock(int number, OpenFile& f, Where where) {
     if (f.discardPending) {
-        if (const HostFailure failure = fileSystem_.truncate(f.handle);
-            failure != HostFailure::None) {
-            return failureCode(FileOperation::Store, failure);
+        if (const HostStatus discarded = fileSystem_.truncate(f.handle);
+            discarded.failure != HostFailure::None) {
+            return {failureCode(FileOperation::Store, discarded.failure), discarded.reason};
         }
         f.discardPending = false;
     }
-    if (f.block.empty()) return 0;
+    if (f.block.empty()) return {};
     const IoResult put = fileSystem_.write(f.handle, f.block);
     const std::size_t offered = f.block.size();
     f.block.clear();
     if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
-        return failureCode(FileOperation::Store, put.failure);
+        return {failureCode(FileOperation::Store, put.failure), put.reason};
     }
     if (put.failure == HostFailure::DiskFull || put.count < offered) {
         // The medium is full: the file is closed at once and keeps what it took.
         fileSystem_.close(f.handle);
+        const std::string subject = std::move(f.subject);
         release(number);
-        return 61;
+        raiseError(61, subject, put.reason, where);
     }
-    return 0;
+    return {};
 }
 
 void FileTable::writeLine(int number, std::string_view text, Where where) {
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Output) raiseError(54, where);
+    if (f.mode != FileMode::Output) raiseError(54, f.subject, {}, where);
     // The usual case: the line and its end fit into what is left of the block.
     if (text.size() + 2 <= kBlockSize - f.block.size()) {
         f.block.append(text);
@@ -291,8 +321,8 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
     auto put = [&](std::string_view bytes) {
         while (!bytes.empty()) {
             if (f.block.size() == kBlockSize) {
-                if (const ErrorCode code = storeBlock(number, f); code != 0)
-                    raiseError(code, where);
+                if (const StoreResult stored = storeBlock(number, f, where); stored.code != 0)
+                    raiseError(stored.code, f.subject, stored.reason, where);
             }
             const std::size_t room = std::min(kBlockSize - f.block.size(), bytes.size());
             f.block.append(bytes.substr(0, room));
@@ -306,19 +336,27 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
 void FileTable::close(int number, Where where) {
     if (number < 1 || number > 255 || !files_[number]) return;
     OpenFile& f = *files_[number];
-    ErrorCode code = 0;
-    if (f.mode == FileMode::Output) {
-        code = storeBlock(number, f);
-        if (!files_[number]) raiseError(code, where);  // closed by a full medium
-    }
-    const HostFailure closed = fileSystem_.close(f.handle);
+    StoreResult stored;
+    if (f.mode == FileMode::Output) stored = storeBlock(number, f, where);
+    const HostStatus closed = fileSystem_.close(f.handle);
+    const std::string subject = std::move(f.subject);
     release(number);
-    if (code != 0) raiseError(code, where);
-    if (closed != HostFailure::None) raiseError(failureCode(FileOperation::Close, closed), where);
+    if (stored.code != 0) raiseError(stored.code, subject, stored.reason, where);
+    if (closed.failure != HostFailure::None) {
+        raiseError(failureCode(FileOperation::Close, closed.failure), subject, closed.reason,
+                   where);
+    }
 }
 
 void FileTable::closeAll(Where where) {
     for (int number = 1; number <= 255; ++number) close(number, where);
+}
+
+void FileTable::lockWorkingDirectory(Where where) {
+    const HostStatus locked = fileSystem_.lockWorkingDirectory();
+    if (locked.failure != HostFailure::None) {
+        raiseError(failureCode(FileOperation::Lock, locked.failure), ".", locked.reason, where);
+    }
 }
 
 }  // namespace quenlo

@@ -20,7 +20,7 @@ enum class FileMode {
 };
 
 // The operations a failure can come from, for the code it raises.
-enum class FileOperation { OpenInput, OpenOutput, OpenRandom, Read, Store, Close };
+enum class FileOperation { OpenInput, OpenOutput, OpenRandom, Read, Store, Close, Lock };
 
 // The code a host failure raises in an operation.
 ErrorCode failureCode(FileOperation operation, HostFailure failure);
@@ -34,12 +34,19 @@ class FileTable {
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
 
+    // Every failure of an open file names it as it was given here and carries the host's
+    // reason, when the host gave one.
     void open(int number, std::string_view name, FileMode mode, Where where = Where::current());
-    // A line by the configuration line rules; 62 when not one byte is left.
+    // A line by the configuration line rules; 62 when not one byte is left. The first CR or
+    // LF byte of the file decides its line ends: after a CR first, CR or CR LF ends a line
+    // and a lone LF is text; after a LF first, each LF ends a line and one CR at the end of
+    // a line's text is dropped.
     std::string readLine(int number, Where where = Where::current());
     // Fills all of `text` from byte `position` (counted from 1); bytes past the end are 0.
-    void readBlock(int number, std::int64_t position, std::string& text,
-                   Where where = Where::current());
+    // Returns how many of them came from the file. A host failure counts only when the bytes
+    // asked for are not all there: bytes read ahead are never needed before they are asked.
+    std::size_t readBlock(int number, std::int64_t position, std::string& text,
+                          Where where = Where::current());
     // The end test: the end state of a random file; for an input file, no byte left.
     bool atEnd(int number, Where where = Where::current());
     void writeLine(int number, std::string_view text, Where where = Where::current());
@@ -49,13 +56,26 @@ class FileTable {
     // is closed, leaving the later ones open.
     void closeAll(Where where = Where::current());
     bool anyOpen() const;
+    // Locks the current directory for the rest of the run: 70 when another run holds it.
+    // Where the host cannot lock it, the run goes on without the lock.
+    void lockWorkingDirectory(Where where = Where::current());
 
   private:
     struct OpenFile;
+    // The code and the host's reason of a failed store; code 0 when it succeeded.
+    struct StoreResult {
+        ErrorCode code = 0;
+        std::string reason;
+    };
     OpenFile& file(int number, Where where);
+    // The checks of the number before an opening, then the file adopted or the failure raised.
+    void checkNumber(int number, std::string_view name, Where where);
+    void adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
+               Where where);
     int fillInput(OpenFile& f, Where where);  // the next byte of an input file, or -1
-    // Stores the block of an output file; the code of a failure, or 0.
-    ErrorCode storeBlock(int number, OpenFile& f);
+    // Stores the block of an output file. A full medium closes the file at once and raises
+    // 61; any other failure is returned.
+    StoreResult storeBlock(int number, OpenFile& f, Where where);
     void release(int number);
 
     FileSystem& fileSystem_;

@@ -33,12 +33,15 @@ bool isLetter(char c) {
 }  // namespace
 
 HostPath intakeName(std::string_view name, Where where) {
-    if (name.empty()) raiseError(52, where);
+    const std::string_view given = name;
+    const auto fail = [&](ErrorCode code) { raiseError(code, std::string(given), {}, where); };
+    if (name.empty()) fail(52);
+    HostPath path;
     if (name.size() >= 2 && name[1] == ':') {
-        if (!isLetter(name[0])) raiseError(68, where);
+        if (!isLetter(name[0])) fail(68);
+        path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals
         name.remove_prefix(2);
     }
-    HostPath path;
     path.absolute = !name.empty() && (name.front() == '\\' || name.front() == '/');
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -46,15 +49,19 @@ HostPath intakeName(std::string_view name, Where where) {
         if (end == std::string_view::npos) end = name.size();
         const std::string_view component = name.substr(start, end - start);
         start = end + 1;
+        // A name that ends in a separator, or in a "." after one, names a directory.
+        if (end == name.size() && !path.components.empty()) {
+            path.endsWithSeparator = component.empty() || component == ".";
+        }
         if (component.empty() || component == ".") continue;
         for (char c : component) {
-            if (isForbidden(static_cast<unsigned char>(c))) raiseError(64, where);
+            if (isForbidden(static_cast<unsigned char>(c))) fail(64);
         }
         if (component == "..") {
             if (!path.components.empty() && path.components.back() != "..") {
                 path.components.pop_back();
             } else if (path.absolute) {
-                raiseError(64, where);
+                fail(64);
             } else {
                 path.components.emplace_back(component);  // above the current directory
             }

@@ -11,7 +11,9 @@ namespace quenlo {
 
 // Raises 52 for an empty name and 64 for a name that breaks the name rules: a control
 // character, one of the characters " + , : ; < = > [ ] |, a wild card * or ?, or a ".."
-// that would climb above the root. A leading "X:" names the one file tree of the host.
+// that would climb above the root; 68 for a drive that is not a letter. A leading "X:" is
+// kept as the path's drive, for the host to map or to take as its one file tree. The
+// failures name `name` as given.
 HostPath intakeName(std::string_view name, Where where = Where::current());
 
 }  // namespace quenlo

@@ -26,6 +26,8 @@ enum class HostFailure {
     NameTooLong,     // a name or path the host rejects as too long
     BadName,         // a name that leads nowhere: a ".." above the root
     AlreadyOpen,     // the file is one this run already has open
+    SeekRefused,     // the file cannot be positioned (a pipe)
+    SymbolicLink,    // a symbolic link where a file is to be written
     DeviceFailure,   // an input/output error and everything else
 };
 
@@ -33,6 +35,19 @@ enum class HostFailure {
 struct HostPath {
     bool absolute = false;
     std::vector<std::string> components;
+    // The drive letter the name began with ('A' to 'Z'), or 0. A drive the host maps onto a
+    // directory starts the name there; any other names the one file tree of the host.
+    char drive = 0;
+    // The name ended in a separator: its last component must be a directory.
+    bool endsWithSeparator = false;
+};
+
+// What the host answered: the condition the program tells apart and, for a failure, the
+// host's own words for it (strerror on POSIX, FormatMessage on Windows; empty when the host
+// gave none, as for a failure the program finds itself).
+struct HostStatus {
+    HostFailure failure = HostFailure::None;
+    std::string reason;
 };
 
 // Identifies a file on the host: two names for one file compare equal.
@@ -49,34 +64,47 @@ struct FileHandle {
     auto operator<=>(const FileHandle&) const = default;
 };
 
-struct OpenResult {
-    HostFailure failure = HostFailure::None;
+struct OpenResult : HostStatus {
     FileHandle handle{};
     bool created = false;  // the file did not exist and was created empty
 };
 
-struct IoResult {
-    HostFailure failure = HostFailure::None;
-    std::size_t count = 0;  // bytes transferred
+// A read or write: the bytes transferred, also when the host failed after some of them.
+struct IoResult : HostStatus {
+    std::size_t count = 0;
 };
 
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Names are looked up case-insensitively, component by component.
+    // Names are looked up case-insensitively, component by component: exactly first, then
+    // the first name in byte order that differs only by case.
     virtual OpenResult openForReading(const HostPath& path) = 0;
     // Opens for writing without discarding the old content; creates the file when missing.
-    // `isOpenAlready` is asked with the identity of an existing file before it is opened;
-    // when it answers true the open is refused with AlreadyOpen.
+    // `isOpenAlready` is asked with the identity of an existing file before it is written;
+    // when it answers true the open is refused with AlreadyOpen. A symbolic link is never
+    // written through: SymbolicLink.
     virtual OpenResult openForWriting(const HostPath& path,
                                       const std::function<bool(const FileId&)>& isOpenAlready) = 0;
+    // Reads up to the buffer's size from `offset`; fewer bytes only at the end of the file or
+    // with a failure, which then comes with the bytes read before it.
     virtual IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) = 0;
     virtual IoResult read(FileHandle handle, std::span<char> buffer) = 0;
+    // Writes all the bytes; fewer only with a failure (DiskFull when the medium filled).
     virtual IoResult write(FileHandle handle, std::span<const char> bytes) = 0;
-    virtual HostFailure truncate(FileHandle handle) = 0;
-    virtual HostFailure close(FileHandle handle) = 0;
+    // Discards the file's content. A file without content to discard (a FIFO, a device) is
+    // left as it is.
+    virtual HostStatus truncate(FileHandle handle) = 0;
+    // Releases the handle, also when the host reports a failure.
+    virtual HostStatus close(FileHandle handle) = 0;
     virtual FileId identity(FileHandle handle) = 0;
+    // Takes an exclusive lock on the current directory, held as long as this object lives
+    // (asked again, it keeps the lock it has), so that a second run there cannot write the
+    // same data files: Locked when another process holds it. Where the directory cannot be
+    // opened or locked (no permission, no locks on that file system) the answer is None and
+    // there is no lock.
+    virtual HostStatus lockWorkingDirectory() = 0;
 };
 
 }  // namespace quenlo

@@ -1,6 +1,7 @@
 #include "host/host_failure.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace quenlo {
 
@@ -37,9 +38,16 @@ HostFailure failureFromErrno(int error) {
             return HostFailure::IsDirectory;
         case ENAMETOOLONG:
             return HostFailure::NameTooLong;
+        case ESPIPE:
+            return HostFailure::SeekRefused;
         default:
             return HostFailure::DeviceFailure;
     }
+}
+
+HostStatus statusFromErrno(int error) {
+    if (error == 0) return {};
+    return {failureFromErrno(error), std::strerror(error)};
 }
 
 }  // namespace quenlo

@@ -7,4 +7,7 @@ namespace quenlo {
 
 HostFailure failureFromErrno(int error);
 
+// The condition of `error` with the host's text for it.
+HostStatus statusFromErrno(int error);
+
 }  // namespace quenlo

@@ -1,10 +1,14 @@
 #include "host/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "host/host_failure.h"
 
@@ -15,65 +19,118 @@ int descriptor(FileHandle handle) {
     return static_cast<int>(handle.value);
 }
 
-HostFailure lastFailure() {
-    return failureFromErrno(errno);
+HostStatus lastStatus() {
+    return statusFromErrno(errno);
 }
 
-// Opens `path` and refuses a directory, which POSIX lets a program open for reading. An
-// open for writing fails on a directory by itself (EISDIR), so only a read needs the look.
-OpenResult openFile(const std::string& path, int flags, mode_t mode = 0) {
+OpenResult failed(HostStatus status) {
     OpenResult result;
+    static_cast<HostStatus&>(result) = std::move(status);
+    return result;
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.failure = lastFailure();
-        return result;
-    }
+    return fd;
+}
+
+// Opens an existing file for writing, never through a symbolic link. The identity check
+// follows a link, so that a link to a file open already is caught as that file. `known` is
+// the file's status when the caller has just taken it.
+OpenResult openExisting(const std::string& path,
+                        const std::function<bool(const FileId&)>& isOpenAlready,
+                        const struct stat* known = nullptr) {
     struct stat st {};
-    if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        result.failure = HostFailure::IsDirectory;
-        return result;
+    if (known != nullptr || ::stat(path.c_str(), &st) == 0) {
+        if (known != nullptr) st = *known;
+        if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+        if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)})) {
+            return failed({HostFailure::AlreadyOpen, {}});
+        }
     }
+    const int fd = openRetrying(path, O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            return failed({HostFailure::SymbolicLink, std::strerror(error)});
+        }
+        return failed(statusFromErrno(error));
+    }
+    OpenResult result;
     result.handle = FileHandle{fd};
     return result;
 }
 }  // namespace
 
+std::string environmentDrive(char drive) {
+    // The variable's letter in capitals or in small letters, the capital one first.
+    char name[] = "QUENLO_DRIVE_?";
+    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
+        name[sizeof name - 2] = letter;
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+PosixFileSystem::PosixFileSystem() : lookup_(environmentDrive) {}
+
+PosixFileSystem::PosixFileSystem(DriveMap drives) : lookup_(std::move(drives)) {}
+
+PosixFileSystem::~PosixFileSystem() {
+    if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
+}
+
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     const ResolvedPath resolved = lookup_.resolve(path);
-    if (resolved.failure != HostFailure::None) return {resolved.failure};
-    if (!resolved.exists) return {HostFailure::FileNotFound};
-    return openFile(resolved.full(), O_RDONLY);
+    if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
+    if (!resolved.exists) return failed(statusFromErrno(ENOENT));
+    std::string full = resolved.full();
+    // As the host sees it: a name ending in a separator names a directory.
+    if (path.endsWithSeparator) full.push_back('/');
+    const int fd = openRetrying(full, O_RDONLY);
+    if (fd < 0) return failed(lastStatus());
+    // POSIX lets a program open a directory for reading; the program wants a file.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failed(statusFromErrno(EISDIR));
+    }
+    OpenResult result;
+    result.handle = FileHandle{fd};
+    return result;
 }
 
 OpenResult PosixFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
-    ResolvedPath resolved = lookup_.resolveForCreation(path);
-    if (resolved.failure != HostFailure::None) return {resolved.failure};
-    if (!resolved.exists) {
-        OpenResult created = openFile(resolved.full(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (created.failure == HostFailure::None) {
-            created.created = true;
-            lookup_.noteCreated(resolved);
-            return created;
-        }
-        if (errno != EEXIST) return created;
-        resolved = lookup_.resolve(path);
-        if (resolved.failure != HostFailure::None) return {resolved.failure};
-    }
+    const ResolvedPath resolved = lookup_.resolveForCreation(path);
+    if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();
-    struct stat st {};
-    if (::stat(full.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {HostFailure::IsDirectory};
-        if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino)})) {
-            return {HostFailure::AlreadyOpen};
-        }
+    if (resolved.exists) return openExisting(full, isOpenAlready);
+    // After a file that was there already, the next one most likely is too (a run over the
+    // files of an earlier one): it is looked at first, rather than tried to be created.
+    if (expectExisting_) {
+        struct stat st {};
+        if (::stat(full.c_str(), &st) == 0) return openExisting(full, isOpenAlready, &st);
+        if (errno != ENOENT) return openExisting(full, isOpenAlready);
+        expectExisting_ = false;
     }
-    return openFile(full, O_WRONLY);
+    // Exclusively: a file of that name that appeared since is opened the careful way.
+    const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        lookup_.noteCreated(resolved);
+        OpenResult created;
+        created.handle = FileHandle{fd};
+        created.created = true;
+        return created;
+    }
+    if (errno != EEXIST) return failed(lastStatus());
+    expectExisting_ = true;
+    return openExisting(full, isOpenAlready);
 }
 
 IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
@@ -83,19 +140,19 @@ IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
                                     static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {lastFailure(), done};
+            return {lastStatus(), done};
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    return {HostFailure::None, done};
+    return {{}, done};
 }
 
 IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
     for (;;) {
         const ssize_t got = ::read(descriptor(handle), buffer.data(), buffer.size());
-        if (got >= 0) return {HostFailure::None, static_cast<std::size_t>(got)};
-        if (errno != EINTR) return {lastFailure(), 0};
+        if (got >= 0) return {{}, static_cast<std::size_t>(got)};
+        if (errno != EINTR) return {lastStatus(), 0};
     }
 }
 
@@ -105,33 +162,56 @@ IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) 
         const ssize_t put = ::write(descriptor(handle), bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            // Bytes the medium took before it filled count as a short write.
-            if (done > 0 && (errno == ENOSPC || errno == EDQUOT)) break;
-            return {lastFailure(), done};
+            // Bytes the medium took before it filled are counted with the failure.
+            return {lastStatus(), done};
         }
         if (put == 0) break;
         done += static_cast<std::size_t>(put);
     }
-    return {HostFailure::None, done};
+    return {{}, done};
 }
 
-HostFailure PosixFileSystem::truncate(FileHandle handle) {
+HostStatus PosixFileSystem::truncate(FileHandle handle) {
     while (::ftruncate(descriptor(handle), 0) != 0) {
-        if (errno != EINTR) return lastFailure();
+        if (errno == EINTR) continue;
+        const int error = errno;
+        // A FIFO or a device has no content to discard: it is written as it is.
+        struct stat st {};
+        if (error == EINVAL && ::fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
+            return {};
+        }
+        return statusFromErrno(error);
     }
-    return HostFailure::None;
+    return {};
 }
 
-HostFailure PosixFileSystem::close(FileHandle handle) {
+HostStatus PosixFileSystem::close(FileHandle handle) {
     // The descriptor is released even when close reports a failure; never retry it.
-    if (::close(descriptor(handle)) != 0 && errno != EINTR) return lastFailure();
-    return HostFailure::None;
+    if (::close(descriptor(handle)) != 0 && errno != EINTR) return lastStatus();
+    return {};
 }
 
 FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
     if (::fstat(descriptor(handle), &st) != 0) return {};
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+HostStatus PosixFileSystem::lockWorkingDirectory() {
+    if (lockDescriptor_ >= 0) return {};  // held already, until this object goes
+    // Without the directory open there is no lock to take: the run goes on without one.
+    const int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return {};
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        // Another process holds it; any other refusal (no locks here) means no lock.
+        if (error == EWOULDBLOCK) return statusFromErrno(error);
+        return {};
+    }
+    lockDescriptor_ = fd;
+    return {};
 }
 
 }  // namespace quenlo

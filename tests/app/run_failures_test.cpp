@@ -129,6 +129,68 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
     }
 }
 
+TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeeded) {
+    const std::string sevenLines = configFile(sample::configuration("DIR.LST", "line two"));
+    auto configurationRead = [&](std::size_t delivered) {
+        Fault fault = failCall(HostCall::Read, HostFailure::DeviceFailure, 1, "q.cfg");
+        fault.accepted = delivered;
+        fault.repeats = true;
+        return fault;
+    };
+    struct Case {
+        const char* what;
+        Fault fault;
+        ErrorCode code;
+        int completeDataFiles;
+    };
+    constexpr int kRecords = 1000;
+    const Case cases[] = {
+        {"a bad spot in the first record", badSpot("DIR.LST", 20), 57, 0},
+        {"a bad spot in record 51's disk path", badSpot("DIR.LST", 96 * 50 + 40), 57, 50},
+        {"a bad spot in byte 96 of record 50, never read", badSpot("DIR.LST", 96 * 50 - 1), 0,
+         kRecords},
+        {"a bad spot in record 730, past the first 64 KiB", badSpot("DIR.LST", 70000, 100), 57,
+         729},
+        {"the configuration fails after its seven lines", configurationRead(sevenLines.size()), 0,
+         kRecords},
+        {"the configuration fails inside its seventh line",
+         configurationRead(sevenLines.size() - 4), 57, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conversion(kRecords);
+        writeFile(conversion.dir / "q.cfg", sevenLines + "eight\r\nnine\r\n");
+        conversion.files.inject(c.fault);
+        const RunResult result = conversion.run();
+        EXPECT_EQ(result.status, c.code);
+        const PipedOutput piped = splitOutput(result);
+        EXPECT_THAT(piped.reports, IsEmpty());
+        if (c.code != 0) {
+            ASSERT_EQ(piped.rows.size(), 25u);
+            EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.code)));
+        }
+        conversion.expectDataFiles(c.completeDataFiles, kRecords);
+        EXPECT_FALSE(fileExists(conversion.dir / dataName(c.completeDataFiles + 1)));
+    }
+}
+
+TEST(RunFailures, ADirectoryLockedByAnotherRunIs70BeforeAnyDataFile) {
+    Conversion conversion(3);
+    Fault locked = failCall(HostCall::LockDirectory, HostFailure::Locked);
+    locked.reason = "Resource temporarily unavailable";
+    conversion.files.inject(locked);
+    const RunResult result = conversion.run();
+    EXPECT_EQ(result.status, 70);
+    const PipedOutput piped = splitOutput(result);
+    ASSERT_EQ(piped.rows.size(), 25u);
+    EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(70)));
+    conversion.expectDataFiles(0, 3);
+    EXPECT_EQ(conversion.files.calls(HostCall::OpenForWriting), 0);
+    // The lock is asked for once the list is open, before the first record is read.
+    EXPECT_EQ(conversion.files.calls(HostCall::ReadAt), 0);
+    EXPECT_EQ(conversion.files.calls(HostCall::OpenForReading), 2);
+}
+
 TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     struct Case {
         const char* what;

@@ -102,6 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kBCEFG},
         LineCase{"EighthLineAndBeyondIgnored",
                  "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\n\x1a\r\nI\n\0"s, kBCEFG},
+        // The first CR or LF byte decides: a LF first makes every LF a line end, and one CR
+        // at the end of a line's text is dropped.
+        LineCase{"LineFeedsOnly", "DIR.LST\nB\nC\nD\nE\nF\nG\nH\n", kBCEFG},
+        LineCase{"LineFeedFirstThenMixed", "DIR.LST\nB\r\nC\nD\r\nE\nF\r\nG\r\n", kBCEFG},
+        LineCase{"LineFeedFirstKeepsOtherCarriageReturns",
+                 "DIR.LST\nB\rB\r\n\rC\nD\nE\r\r\nF\nG\r",
+                 {"B\rB", "\rC", "E\r", "F", "G"}},
+        LineCase{"LineFeedFirstByteZeroAndEndMark",
+                 "DIR.LST\nB\0\r\nC\nD\nE\nF\nG\r\x1aH\n"s,
+                 {"B", "C", "E", "F", "G"}},
+        LineCase{"CarriageReturnFirstKeepsLaterLineFeeds",
+                 "DIR.LST\rB\nX\rC\r\nD\rE\rF\n\rF\rG\n",
+                 {"B\nX", "C", "E", "F\n\rF", "G\n"}},
         LineCase{"HighBytesAndControlBytesUnchanged",
                  "DIR.LST\r\n\x82\xff\x01\r\n\t tab \r\nD\r\n\x1b[0m\r\n \r\n\x7f\r\n",
                  {"\x82\xff\x01", "\t tab ", "\x1b[0m", " ", "\x7f"}}),
@@ -139,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyFile", "", 62},
         FailureCase{"SixLines", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n", 62},
         FailureCase{"SixLinesLastWithoutLineEnd", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF", 62},
-        // Without carriage returns the first line takes in the whole file.
-        FailureCase{"LineFeedsOnly", "DIR.LST\nB\nC\nD\nE\nF\nG\nH\n", 62},
+        FailureCase{"LineFeedsSixLines", "DIR.LST\nB\nC\nD\nE\nF\n", 62},
+        // After a CR first, a LF is text: the second line takes in the rest of the file.
+        FailureCase{"CarriageReturnFirstThenLineFeeds", "DIR.LST\rB\nC\nD\nE\nF\nG\n", 62},
         FailureCase{"EndMarkInsideTheThirdLine", "DIR.LST\r\nB\r\nC\x1a\r\nD\r\nE\r\nF\r\nG\r\n",
                     62},
         FailureCase{"EndMarkEndingTheSixthLine", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\x1a\r\nG\r\n",

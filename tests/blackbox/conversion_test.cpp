@@ -27,10 +27,6 @@ struct Fields {
     std::string description;
 };
 
-std::string zeros(std::size_t count) {
-    return std::string(count, '\0');
-}
-
 // The nine lines of data file `number` for a record with these trimmed fields.
 std::string expectedDataFile(const Fields& f, int number) {
     return dataFile({f.directoryPath, f.description, kConfig[1], kConfig[2],
@@ -133,7 +129,7 @@ TEST_F(BlackboxConversion, ReadOnlyListIsReadAndLeftAlone) {
 struct PartialCase {
     const char* name;
     std::string tail;
-    int status;                   // 5 after a beep, or 0
+    int status;                   // 62, 5 after a beep, or 0
     std::optional<Fields> third;  // the fields of 3.dat, when one is written
 };
 
@@ -144,7 +140,7 @@ void PrintTo(const PartialCase& c, std::ostream* os) {
 class BlackboxPartialRecord : public BlackboxConversion,
                               public ::testing::WithParamInterface<PartialCase> {};
 
-TEST_P(BlackboxPartialRecord, MissingBytesReadAsZero) {
+TEST_P(BlackboxPartialRecord, OnlyACompleteRecordIsConverted) {
     const PartialCase& c = GetParam();
     const std::string whole = kThreeRecords.substr(0, 192);
     const RunResult run = convert(whole + c.tail);
@@ -159,34 +155,90 @@ TEST_P(BlackboxPartialRecord, MissingBytesReadAsZero) {
     }
     EXPECT_FALSE(fileExists(dir_ / "4.dat"));
 
+    // Nothing of a record that is not converted is shown.
     ExpectedScreen screen = c.third ? panelShowing(c.third, 3) : panelShowing(kSecond, 2);
     if (c.status != 0) screen.errorBox(c.status);
     EXPECT_TRUE(showsScreen(run, screen, c.status == 5 ? 1 : 0));
 }
 
+std::string cut(const std::string& bytes, std::size_t length) {
+    return bytes.substr(0, length);
+}
+
+const Fields kLast{"C:\\PCB\\LAST", "D:\\LAST", "Last area"};
+const std::string kLastRecord = record(kLast.directoryPath, kLast.diskPath, kLast.description);
+
 INSTANTIATE_TEST_SUITE_P(
     Tails, BlackboxPartialRecord,
     ::testing::Values(
-        // An end-of-file byte after the last record is a record of its own.
-        PartialCase{"SingleEndOfFileByte", "\x1a", 0,
-                    Fields{"\x1a" + zeros(29), zeros(30), zeros(35)}},
-        PartialCase{"AllButTheUnreadByte",
-                    record("C:\\PCB\\LAST", "D:\\LAST", "Last area").substr(0, 95), 0,
-                    Fields{"C:\\PCB\\LAST", "D:\\LAST", "Last area"}},
-        // Blanks before the missing bytes stay: only the ends are trimmed, and they are 0.
-        PartialCase{"CutInsideDiskPath", paddedTo("C:\\PCB\\CUT", 30) + "D:\\CUT    ", 0,
-                    Fields{"C:\\PCB\\CUT", "D:\\CUT    " + zeros(20), zeros(35)}},
-        PartialCase{"CutInsideDescription",
-                    paddedTo("  C:\\PCB\\CUT", 30) + paddedTo("D:\\CUT", 30) + "Cut here  ", 0,
-                    Fields{"C:\\PCB\\CUT", "D:\\CUT", "Cut here  " + zeros(25)}},
-        // 29 blanks and a missing byte trim to a text that starts with byte 0: the end.
+        // One byte past the last whole record.
+        PartialCase{"OneByte", "C", 62, std::nullopt},
+        PartialCase{"OneByteZero", "\0"s, 0, std::nullopt},
+        PartialCase{"OneEndOfFileByte", "\x1a", 0, std::nullopt},
+        // A blank and a missing byte trim to a text that starts with byte 0: the end.
+        PartialCase{"OneBlank", " ", 0, std::nullopt},
         PartialCase{"BlanksThenMissingByte", std::string(29, ' '), 0, std::nullopt},
-        PartialCase{"BlankPathOnly", std::string(30, ' '), 5, std::nullopt},
+        // Thirty bytes: the whole directory path, nothing after it.
+        PartialCase{"ThirtyBytes", cut(kLastRecord, 30), 62, std::nullopt},
+        PartialCase{"ThirtyBytesByteZero", "\0C:\\PCB\\HIDDEN"s + std::string(16, ' '), 0,
+                    std::nullopt},
+        PartialCase{"ThirtyBytesEndMark", paddedTo("\x1a", 30), 0, std::nullopt},
+        PartialCase{"ThirtyBytesBlanksThenEndMark", paddedTo("   \x1a\x1a", 30), 0, std::nullopt},
+        PartialCase{"ThirtyBlanks", std::string(30, ' '), 5, std::nullopt},
+        PartialCase{"CutInsideDiskPath", paddedTo("C:\\PCB\\CUT", 30) + "D:\\CUT    ", 62,
+                    std::nullopt},
+        PartialCase{"CutInsideDescription",
+                    paddedTo("  C:\\PCB\\CUT", 30) + paddedTo("D:\\CUT", 30) + "Cut here  ", 62,
+                    std::nullopt},
         PartialCase{"BlankPathAndDiskPath", std::string(30, ' ') + paddedTo("D:\\X", 30) + "Y", 5,
                     std::nullopt},
-        PartialCase{"BlankPathLongestTail", record("", "D:\\X", "Almost whole").substr(0, 94), 5,
+        // Ninety-four bytes: all but the description's last byte.
+        PartialCase{"NinetyFourBytes", cut(kLastRecord, 94), 62, std::nullopt},
+        PartialCase{"NinetyFourBytesLeadingBlanks", cut(record("  C:\\PCB\\X", "D:\\X", "X"), 94),
+                    62, std::nullopt},
+        PartialCase{"NinetyFourBytesEndMark",
+                    cut(record("\x1a"
+                               "C:\\PCB\\X",
+                               "D:\\X", "X"),
+                        94),
+                    0, std::nullopt},
+        PartialCase{"NinetyFourBytesBlanksThenEndMark",
+                    cut(record("    \x1a"
+                               "C:\\PCB",
+                               "D:\\X", "X"),
+                        94),
+                    0, std::nullopt},
+        PartialCase{"NinetyFourBytesByteZero", cut(record("  \0C:\\PCB"s, "D:\\X", "X"), 94), 0,
+                    std::nullopt},
+        PartialCase{"NinetyFourBytesBlankPath", cut(record("", "D:\\X", "Almost whole"), 94), 5,
+                    std::nullopt},
+        // Ninety-five bytes: a complete record, its 96th byte is never read.
+        PartialCase{"NinetyFiveBytes", cut(kLastRecord, 95), 0, kLast},
+        PartialCase{"NinetyFiveBytesEndMarkIsText",
+                    cut(record("\x1a"
+                               "C:\\X",
+                               "D:\\X", "X"),
+                        95),
+                    0,
+                    Fields{"\x1a"
+                           "C:\\X",
+                           "D:\\X", "X"}},
+        PartialCase{"NinetyFiveBytesBlankPath", cut(record("", "D:\\X", "Whole"), 95), 5,
                     std::nullopt}),
     [](const ::testing::TestParamInfo<PartialCase>& info) { return info.param.name; });
+
+TEST_F(BlackboxConversion, AListOfOneByteEndsQuietlyOrFailsWithoutADataFile) {
+    const std::pair<std::string, int> cases[] = {{"A", 62}, {"\x1a", 0}, {"\0"s, 0}, {" ", 0}};
+    for (const auto& [list, status] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(list));
+        const RunResult run = convert(list);
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
+        ExpectedScreen screen = panelShowing(std::nullopt, 0);
+        if (status != 0) screen.errorBox(status);
+        EXPECT_TRUE(showsScreen(run, screen));
+    }
+}
 
 struct EndMarkCase {
     const char* name;
@@ -243,22 +295,29 @@ TEST_P(BlackboxFieldBytes, OnlyBlanksAtTheEndsAreRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, BlackboxFieldBytes,
-    ::testing::Values(FieldCase{"BlanksAroundTrimmed",
-                                {"  C:\\PCB\\TRIM", "   D:\\TRIM DIR ", " Two  inner  blanks "},
-                                {"C:\\PCB\\TRIM", "D:\\TRIM DIR", "Two  inner  blanks"}},
-                      FieldCase{"ByteZeroInsideKept",
-                                {" C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s},
-                                {"C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s}},
-                      // 255 is the no-break space, not a blank.
-                      FieldCase{"HighCodePageBytesKept",
-                                {"C:\\CAF\x82",
-                                 "\xff"
-                                 "D:\\\x9c\xe1",
-                                 "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"},
-                                {"C:\\CAF\x82",
-                                 "\xff"
-                                 "D:\\\x9c\xe1",
-                                 "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"}}),
+    ::testing::Values(
+        FieldCase{"BlanksAroundTrimmed",
+                  {"  C:\\PCB\\TRIM", "   D:\\TRIM DIR ", " Two  inner  blanks "},
+                  {"C:\\PCB\\TRIM", "D:\\TRIM DIR", "Two  inner  blanks"}},
+        FieldCase{"ByteZeroInsideKept",
+                  {" C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s},
+                  {"C:\\A\0B"s, "D:\\\0"s, "Nul\0inside  \0"s}},
+        // 255 is the no-break space, not a blank.
+        FieldCase{"HighCodePageBytesKept",
+                  {"C:\\CAF\x82",
+                   "\xff"
+                   "D:\\\x9c\xe1",
+                   "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"},
+                  {"C:\\CAF\x82",
+                   "\xff"
+                   "D:\\\x9c\xe1",
+                   "\xb0\xb1\xb2 \xc9\xcd\xbb \xff"}},
+        // Every byte of every field, up to the last of each.
+        FieldCase{"FieldsFillTheirWidth",
+                  {"C:\\PCB\\AREAS\\NUMBER\\0123456789", "D:\\FILES\\AREAS\\NUMBER\\01234567",
+                   "Thirty-five bytes of description..."},
+                  {"C:\\PCB\\AREAS\\NUMBER\\0123456789", "D:\\FILES\\AREAS\\NUMBER\\01234567",
+                   "Thirty-five bytes of description..."}}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 TEST_F(BlackboxConversion, TabInsideFieldIsKeptInTheFileAndExpandedOnScreen) {

@@ -106,21 +106,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"DriveLetter", "q.cfg", {"c:q.cfg"}}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 
-TEST(BlackboxConfigurationLookup, ExactNameWinsThenFirstInByteOrder) {
-    TempDir dir;
-    writeFile(dir / "DIR.LST", kDirList);
-    writeFile(dir / "q.cfg", configWith("DIR.LST", "from q.cfg"));
-    writeFile(dir / "Q.cfg", configWith("DIR.LST", "from Q.cfg"));
-
-    // The argument becomes Q.CFG: no exact match, so the first by byte order: Q.cfg.
-    RunResult run = runQuenlo({"q.cfg"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile("from Q.cfg"));
-
-    writeFile(dir / "Q.CFG", configWith("DIR.LST", "from Q.CFG"));
-    run = runQuenlo({"q.cfg"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile("from Q.CFG"));
+TEST(BlackboxConfigurationLookup, AsTypedFirstThenInCapitalsThenFirstInByteOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // each holds its own name as line 2
+        std::string typed;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"the name as typed",
+         {"quenlo.cfg", "Quenlo.cfg", "QUENLO.CFG"},
+         "quenlo.cfg",
+         "quenlo.cfg"},
+        {"mixed case as typed",
+         {"quenlo.cfg", "Quenlo.cfg", "QUENLO.CFG"},
+         "Quenlo.cfg",
+         "Quenlo.cfg"},
+        {"in capitals without the typed one",
+         {"Quenlo.cfg", "QUENLO.CFG"},
+         "quenlo.cfg",
+         "QUENLO.CFG"},
+        {"by case without either", {"quenlo.Cfg", "Quenlo.cfg"}, "quenlo.cfg", "Quenlo.cfg"},
+        {"the typed directory as typed", {"cfg/q.cfg", "CFG/Q.CFG"}, "cfg/q.cfg", "cfg/q.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "DIR.LST", kDirList);
+        for (const std::string& name : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+            writeFile(dir / name, configWith("DIR.LST", name));
+        }
+        const RunResult run = runQuenlo({c.typed}, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(c.opened));
+    }
 }
 
 struct ListNameCase {

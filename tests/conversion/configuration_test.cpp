@@ -7,17 +7,17 @@
 namespace quenlo {
 namespace {
 
-TEST(ArgumentText, SkipsLeadingBlanksAndCapitalisesOnlyAToZ) {
+TEST(TypedArgument, SkipsLeadingBlanksAndKeepsTheRestAsTyped) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"    ", ""},
-        {"quenlo.cfg", "QUENLO.CFG"},
-        {"  my cfg  ", "MY CFG  "},
+        {"quenlo.cfg", "quenlo.cfg"},
+        {"  my cfg  ", "my cfg  "},
         {"\t", "\t"},
-        {"\tx", "\tX"},
-        {"c:\\pcb\\\x84t\xe9.cfg", "C:\\PCB\\\x84T\xe9.CFG"},
+        {"\tx", "\tx"},
+        {"c:\\pcb\\\x84t\xe9.cfg", "c:\\pcb\\\x84t\xe9.cfg"},
     };
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(argumentText(raw), expected) << raw;
+    for (const auto& [raw, expected] : cases) EXPECT_EQ(typedArgument(raw), expected) << raw;
 }
 
 TEST(DataFileNames, DisplayFormCarriesALeadingBlank) {

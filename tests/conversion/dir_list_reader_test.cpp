@@ -15,6 +15,7 @@ using test::writeFile;
 struct Pass {
     bool endBefore;
     std::string directoryPath, diskPath, description;
+    bool complete;
 };
 
 // Reads the file the way the driver does: end test, then the three fields in order.
@@ -28,6 +29,7 @@ std::vector<Pass> passes(const std::string& path, int count) {
         Pass pass;
         pass.endBefore = reader.atEnd();
         pass.directoryPath = reader.readDirectoryPath();
+        pass.complete = reader.recordComplete();
         pass.diskPath = reader.readDiskPath();
         pass.description = reader.readDescription();
         seen.push_back(pass);
@@ -47,24 +49,32 @@ TEST(DirListReader, ReadsEachRecordAtItsPositionAndSkipsByte96) {
     EXPECT_EQ(seen[1].directoryPath, "DIR2");
     EXPECT_EQ(seen[2].diskPath, "DISK3");
     EXPECT_EQ(seen[2].description, "three");
+    EXPECT_TRUE(seen[2].complete);
     // A file of whole records is not at its end after the last one: one more pass reads
     // zero bytes past the end.
     EXPECT_FALSE(seen[2].endBefore);
     EXPECT_FALSE(seen[3].endBefore);
+    EXPECT_FALSE(seen[3].complete);
     EXPECT_EQ(seen[3].directoryPath, std::string(30, '\0'));
-    EXPECT_EQ(seen[3].description, std::string(35, '\0'));
 }
 
-TEST(DirListReader, ShortLastRecordIsZeroFilledAndSetsTheEnd) {
-    TempDir dir;
-    // 96 + 40 bytes: the second record has its directory path and ten disk path bytes.
-    writeFile(dir / "DIR.LST",
-              record("DIR1", "DISK1", "one") + std::string(30, 'p') + "0123456789");
-    const auto seen = passes(dir / "DIR.LST", 3);
-    EXPECT_EQ(seen[1].directoryPath, std::string(30, 'p'));
-    EXPECT_EQ(seen[1].diskPath, "0123456789" + std::string(20, '\0'));
-    EXPECT_EQ(seen[1].description, std::string(35, '\0'));
-    EXPECT_TRUE(seen[2].endBefore);
+TEST(DirListReader, ARecordIsCompleteWhenItsNinetyFiveFieldBytesAreThere) {
+    const std::string second = record(std::string(30, 'p'), "0123456789", "desc", '!');
+    for (const std::size_t length : {1, 29, 30, 31, 60, 94, 95, 96}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        writeFile(dir / "DIR.LST", record("DIR1", "DISK1", "one") + second.substr(0, length));
+        const auto seen = passes(dir / "DIR.LST", 3);
+        EXPECT_TRUE(seen[0].complete);
+        EXPECT_EQ(seen[1].complete, length >= 95);
+        // The end test after it: true when the record came up short.
+        EXPECT_EQ(seen[2].endBefore, length < 95);
+        // The path of a record cut short is read with its missing bytes as byte 0.
+        std::string path = second.substr(0, std::min<std::size_t>(length, 30));
+        path.resize(30, '\0');
+        EXPECT_EQ(seen[1].directoryPath, path);
+        EXPECT_FALSE(seen[1].endBefore);
+    }
 }
 
 TEST(DirListReader, TrimsOnlyBlanks) {
@@ -86,12 +96,25 @@ TEST(DirListReader, EmptyFileIsNotAtEndUntilTheFirstRead) {
     EXPECT_TRUE(seen[1].endBefore);
 }
 
-TEST(EndOfListRule, ZeroEndsTheListEmptyIsABlankPathOthersGoOn) {
-    EXPECT_EQ(endOfListRule(std::string("\0abc", 4)), ListRule::EndOfList);
-    EXPECT_EQ(endOfListRule(std::string(30, '\0')), ListRule::EndOfList);
-    EXPECT_EQ(endOfListRule(""), ListRule::BlankPath);
-    EXPECT_EQ(endOfListRule("\x1a"), ListRule::Continue);
-    EXPECT_EQ(endOfListRule(std::string("a\0", 2)), ListRule::Continue);
+TEST(EndOfListRule, ZeroEndsTheListEmptyIsABlankPathAndARecordCutShortEndsOrFails) {
+    struct Case {
+        std::string path;
+        ListRule complete, cutShort;
+    };
+    const Case cases[] = {
+        {std::string("\0abc", 4), ListRule::EndOfList, ListRule::EndOfList},
+        {std::string(30, '\0'), ListRule::EndOfList, ListRule::EndOfList},
+        {"", ListRule::BlankPath, ListRule::BlankPath},
+        {"\x1a", ListRule::Continue, ListRule::EndOfList},
+        {std::string("\x1a\0", 2), ListRule::Continue, ListRule::EndOfList},
+        {std::string("a\0", 2), ListRule::Continue, ListRule::CutShort},
+        {"C:\\PCB", ListRule::Continue, ListRule::CutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.path));
+        EXPECT_EQ(endOfListRule(c.path, true), c.complete);
+        EXPECT_EQ(endOfListRule(c.path, false), c.cutShort);
+    }
 }
 
 }  // namespace

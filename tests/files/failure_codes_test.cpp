@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/file_table.h"
 #include "host/host_failure.h"
@@ -31,6 +32,7 @@ TEST(HostFailureMapping, ErrorNumbersMapOntoTheConditions) {
         {EFBIG, F::DiskFull},
         {EISDIR, F::IsDirectory},
         {ENAMETOOLONG, F::NameTooLong},
+        {ESPIPE, F::SeekRefused},
         {EIO, F::DeviceFailure},
         {ELOOP, F::DeviceFailure},
         {EINVAL, F::DeviceFailure},
@@ -39,6 +41,21 @@ TEST(HostFailureMapping, ErrorNumbersMapOntoTheConditions) {
     for (const auto& [error, failure] : cases) {
         EXPECT_EQ(failureFromErrno(error), failure) << "errno " << error;
     }
+}
+
+TEST(HostFailureMapping, TheHostsTextComesWithTheCondition) {
+    const HostStatus missing = statusFromErrno(ENOENT);
+    EXPECT_EQ(missing.failure, HostFailure::FileNotFound);
+    EXPECT_EQ(missing.reason, std::strerror(ENOENT));
+    EXPECT_EQ(statusFromErrno(ENOSPC).reason, std::strerror(ENOSPC));
+    const HostStatus none = statusFromErrno(0);
+    EXPECT_EQ(none.failure, HostFailure::None);
+    EXPECT_EQ(none.reason, "");
+}
+
+TEST(FailureCode, ALockHeldElsewhereIs70) {
+    EXPECT_EQ(failureCode(FileOperation::Lock, HostFailure::None), 0);
+    EXPECT_EQ(failureCode(FileOperation::Lock, HostFailure::Locked), 70);
 }
 
 TEST(FailureCode, EachConditionRaisesTheCodeOfItsOperation) {
@@ -63,6 +80,8 @@ TEST(FailureCode, EachConditionRaisesTheCodeOfItsOperation) {
         {F::NameTooLong, 64, 64, 64, X, X, X},
         {F::BadName, 64, 64, 64, X, X, X},
         {F::AlreadyOpen, X, 55, X, X, X, X},
+        {F::SeekRefused, X, X, X, 63, X, X},
+        {F::SymbolicLink, X, 75, X, X, X, X},
         {F::DeviceFailure, 57, 57, 57, 57, 57, 57},
     };
     using Op = FileOperation;

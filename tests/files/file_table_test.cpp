@@ -3,6 +3,7 @@
 #include "files/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,106 @@ TEST_F(FileOps, RandomShortReadIsZeroFilledAndAFullReadClearsTheEnd) {
     EXPECT_TRUE(files.atEnd(1));
     EXPECT_EQ(readAt(1, 40, 1), "d");
     EXPECT_FALSE(files.atEnd(1));
+}
+
+TEST_F(FileOps, RandomReadTellsHowManyBytesCameFromTheFile) {
+    writeFile(dir / "LIST", std::string(40, 'x'));
+    files.open(1, "LIST", FileMode::Random);
+    std::string text(30, '?');
+    EXPECT_EQ(files.readBlock(1, 31, text), 10u);
+    EXPECT_EQ(files.readBlock(1, 1, text), 30u);
+    EXPECT_EQ(files.readBlock(1, 11, text), 30u);
+    EXPECT_EQ(files.readBlock(1, 12, text), 29u);
+    EXPECT_EQ(files.readBlock(1, 100000, text), 0u);
+    std::string empty;
+    EXPECT_EQ(files.readBlock(1, 1, empty), 0u);
+}
+
+TEST_F(FileOps, ARandomReadFailsOnlyWhenTheBytesAskedForAreNotThere) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>('a' + i % 26));
+    writeFile(dir / "LIST", content);
+    // Bytes 1001 to 1010 (offsets 1000 to 1009) cannot be read.
+    fileSystem.inject(badSpot("LIST", 1000, 10));
+    files.open(1, "LIST", FileMode::Random);
+    struct Case {
+        std::int64_t position;
+        std::size_t width;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {1, 30, 0},      // the read ahead meets the bad spot; these bytes came before it
+        {900, 100, 0},   // inside what was read ahead
+        {952, 50, 57},   // its last byte lies in the bad spot
+        {1000, 5, 57},   // its first
+        {1011, 30, 0},   // after it
+        {951, 50, 0},    // up to it, read again
+        {70000, 95, 0},  // far after it
+        {1005, 1, 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        std::string text(c.width, '?');
+        EXPECT_EQ(raisedCode([&] { files.readBlock(1, c.position, text); }), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(text, content.substr(static_cast<std::size_t>(c.position - 1), c.width));
+        }
+    }
+}
+
+TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
+    const std::string content = "one\r\ntwo\r\nthree\r\n";
+    struct Case {
+        std::size_t delivered;  // by the first read, before its failure
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {5, {"one"}},
+        {9, {"one"}},  // the CR of "two" is there, the LF after it is needed too
+        {10, {"one", "two"}},
+        {content.size(), {"one", "two", "three"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delivered);
+        const std::string name = "IN" + std::to_string(++n) + ".TXT";
+        writeFile(dir / name, content);
+        Fault fault = failCall(HostCall::Read, HostFailure::DeviceFailure, 1, name);
+        fault.accepted = c.delivered;
+        fault.repeats = true;
+        fileSystem.inject(fault);
+        files.open(1, name, FileMode::Input);
+        for (const std::string& line : c.lines) EXPECT_EQ(files.readLine(1), line);
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 57);
+        files.close(1);
+    }
+}
+
+TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
+    // A sparse file longer than the positions reach.
+    constexpr std::uintmax_t kLength = 2147483648ULL + 100;
+    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < kLength) {
+        GTEST_SKIP() << "files of this process may not grow to 2 GiB (RLIMIT_FSIZE)";
+    }
+    writeFile(dir / "HUGE", "");
+    std::filesystem::resize_file(dir / "HUGE", kLength);
+    files.open(1, "HUGE", FileMode::Random);
+    std::string text(95, '?');
+    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 94, text); }), 0);
+    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 93, text); }), 63);
+}
+
+TEST_F(FileOps, AListIsReadFromTheHostOnceFor64KiB) {
+    // 1,000 records and one pass past them, as the walk reads them: two host reads, the
+    // second one reaching the end, which later reads are answered from.
+    writeFile(dir / "LIST", std::string(96000, 'r'));
+    files.open(1, "LIST", FileMode::Random);
+    std::string record(95, '?');
+    for (std::int64_t position = 1; position <= 96001; position += 96) {
+        files.readBlock(1, position, record);
+    }
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(fileSystem.calls(HostCall::ReadAt), 2);
 }
 
 TEST_F(FileOps, RandomReadIntoAnEmptyTextLeavesTheEndState) {
@@ -180,10 +281,20 @@ TEST_F(FileOps, LinesFollowTheLineRules) {
         {"a lone CR ends a line", "one\rtwo\r", {"one", "two"}},
         {"CR CR gives an empty line", "one\r\rtwo", {"one", "", "two"}},
         {"an empty line between", "\r\n\r\nx\r\n", {"", "", "x"}},
-        {"a lone LF is text", "one\ntwo\r\n", {"one\ntwo"}},
-        {"LF alone up to the end", "a\nb\nc\n", {"a\nb\nc\n"}},
-        {"CR after LF is text too", "one\n\rtwo\r\nthree", {"one\n\rtwo", "three"}},
-        {"LF CR LF", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+        // After a CR first, a lone LF is text, and so is a CR right after it.
+        {"CR first: a lone LF is text", "x\r\none\ntwo\r\n", {"x", "one\ntwo"}},
+        {"CR first: LF alone up to the end", "x\ra\nb\nc\n", {"x", "a\nb\nc\n"}},
+        {"CR first: CR after LF is text", "x\rone\n\rtwo\r\nthree", {"x", "one\n\rtwo", "three"}},
+        {"CR first: LF CR LF", "x\r\na\n\r\nb\r\n", {"x", "a\n\r\nb"}},
+        // After a LF first, each LF ends a line and one CR before a line's end is dropped.
+        {"LF first: LF ends a line", "one\ntwo\r\n", {"one", "two"}},
+        {"LF first: LF alone up to the end", "a\nb\nc\n", {"a", "b", "c"}},
+        {"LF first: an inner CR is text", "one\n\rtwo\r\nthree", {"one", "\rtwo", "three"}},
+        {"LF first: LF CR LF", "a\n\r\nb\r\n", {"a", "", "b"}},
+        {"LF first: only one CR dropped", "a\nb\r\r\nc\r\rd\n", {"a", "b\r", "c\r\rd"}},
+        {"LF first: a CR before the end or 26 dropped", "a\nb\r\x1a", {"a", "b"}},
+        {"LF first: a CR at the end of the file dropped", "a\nb\r", {"a", "b"}},
+        {"LF first: byte 0 after the CR dropped", "a\nb\r\0\nc\r\0d\n"s, {"a", "b", "c\rd"}},
         {"byte 0 is dropped", "o\0n\0e\r\n\0\r\n"s, {"one", ""}},
         {"a line of byte 0 alone", "\0"s, {""}},
         {"byte 26 at the start", "\x1aone\r\n", {}},
@@ -224,6 +335,13 @@ TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
     files.open(1, "LONG.TXT", FileMode::Input);
     EXPECT_EQ(files.readLine(1), std::string(32767, 'a'));
     EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 5);
+    // With LF line ends the CR dropped before a line's end does not count.
+    writeFile(dir / "UNIX.TXT",
+              "x\n" + std::string(32767, 'a') + "\r\n" + std::string(32766, 'b') + "\r\rc\n");
+    files.open(2, "UNIX.TXT", FileMode::Input);
+    EXPECT_EQ(files.readLine(2), "x");
+    EXPECT_EQ(files.readLine(2), std::string(32767, 'a'));
+    EXPECT_EQ(raisedCode([&] { files.readLine(2); }), 5);
 }
 
 // ---- Writing text ------------------------------------------------------------------------
@@ -290,6 +408,12 @@ TEST_F(FileOps, OutputCreatesAMissingFileEmptyAtOnce) {
     EXPECT_EQ(readFile(dir / "new.txt"), "");  // still in the block
     files.close(3);
     EXPECT_EQ(readFile(dir / "new.txt"), "x\r\n");
+    // A file just created has nothing to discard; one that was there has.
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 0);
+    files.open(3, "new.txt", FileMode::Output);
+    files.close(3);
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 1);
+    EXPECT_EQ(readFile(dir / "new.txt"), "");
 }
 
 TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {

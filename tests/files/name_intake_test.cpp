@@ -47,6 +47,28 @@ TEST(NameIntake, SplitsDrivesSeparatorsAndDots) {
     }
 }
 
+TEST(NameIntake, KeepsTheDriveAndASeparatorAtTheEnd) {
+    struct Case {
+        std::string name;
+        char drive;
+        bool endsWithSeparator;
+    };
+    const Case cases[] = {
+        {"DIR.LST", 0, false},     {"C:\\PCB\\DIR.LST", 'C', false},
+        {"c:dir.lst", 'C', false}, {"Z:", 'Z', false},
+        {"x:a/", 'X', true},       {"DIR.LST\\", 0, true},
+        {"Q.CFG/", 0, true},       {"sub/.", 0, true},
+        {"sub//", 0, true},        {"\\", 0, false},
+        {"a\\..\\", 0, false},     {"./", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostPath path = intakeName(c.name);
+        EXPECT_EQ(path.drive, c.drive);
+        EXPECT_EQ(path.endsWithSeparator, c.endsWithSeparator);
+    }
+}
+
 TEST(NameIntake, RefusesEmptyAndBrokenNames) {
     struct Case {
         std::string name;
@@ -62,7 +84,10 @@ TEST(NameIntake, RefusesEmptyAndBrokenNames) {
     cases.push_back({std::string("a\0b", 3), 64});
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.name));
-        EXPECT_EQ(raisedCode([&] { intakeName(c.name); }), c.code);
+        const auto failure = raisedFailure([&] { intakeName(c.name); });
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code(), c.code);
+        EXPECT_EQ(failure->subject(), c.name);  // the name as given
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/fault_file_system.h"
 #include "support/test_support.h"
 
 namespace quenlo {
@@ -66,6 +67,59 @@ TEST(NameLookup, SeesFilesCreatedAfterTheListingWasRead) {
     lookup.noteCreated(ResolvedPath{.directory = dir.path(), .name = "Mixed"});
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"1.DAT"})).name, "1.dat");
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"MIXED"})).name, "Mixed");
+}
+
+TEST(NameLookup, TheFirstInByteOrderWinsAmongSpellingsOfOneName) {
+    TempDir dir;
+    for (const char* name : {"ab.txt", "aB.txt", "Ab.txt", "only.txt", "Mixed.Txt", "mixed.txt"})
+        writeFile(dir / name, name);
+    NameLookup lookup;
+    auto found = [&](const std::string& name) {
+        return lookup.resolve(absolutePath(dir.path(), {name})).name;
+    };
+    EXPECT_EQ(found("AB.TXT"), "Ab.txt");
+    EXPECT_EQ(found("aB.txt"), "aB.txt");  // exactly
+    EXPECT_EQ(found("ONLY.TXT"), "only.txt");
+    EXPECT_EQ(found("MIXED.TXT"), "Mixed.Txt");
+    EXPECT_EQ(found("mixed.txt"), "mixed.txt");
+    EXPECT_FALSE(lookup.resolve(absolutePath(dir.path(), {"NONE.TXT"})).exists);
+}
+
+TEST(NameLookup, AMappedDriveStartsAtItsDirectory) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "c").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "c/pcb").c_str(), 0755), 0);
+    writeFile(dir / "c/pcb/dir.lst", "x");
+    const test::ScopedCwd cwd(dir.path());
+    NameLookup lookup([&](char drive) { return drive == 'C' ? dir / "c" : std::string(); });
+    struct Case {
+        const char* what;
+        HostPath path;
+        HostFailure failure;
+        std::string full;
+    };
+    const Case cases[] = {
+        {"absolute", {true, {"PCB", "DIR.LST"}, 'C'}, HostFailure::None, dir / "c/pcb/dir.lst"},
+        {"relative", {false, {"pcb", "Dir.Lst"}, 'C'}, HostFailure::None, dir / "c/pcb/dir.lst"},
+        {"the drive alone", {true, {}, 'C'}, HostFailure::None, dir / "c/."},
+        {"above its directory",
+         {false, {"..", "c", "pcb", "dir.lst"}, 'C'},
+         HostFailure::BadName,
+         ""},
+        {"above it, last", {false, {".."}, 'C'}, HostFailure::BadName, ""},
+        {"a drive not mapped",
+         {false, {"c", "pcb", "dir.lst"}, 'D'},
+         HostFailure::None,
+         "./c/pcb/dir.lst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResolvedPath found = lookup.resolve(c.path);
+        EXPECT_EQ(found.failure, c.failure);
+        if (!c.full.empty()) {
+            EXPECT_EQ(found.full(), c.full);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -14,13 +15,23 @@ namespace {
 std::string lastComponent(const HostPath& path) {
     return path.components.empty() ? std::string() : foldCase(path.components.back());
 }
+
+HostStatus statusOf(const Fault& fault) {
+    return {fault.failure, fault.reason};
+}
+
+OpenResult openFailure(const Fault& fault) {
+    OpenResult result;
+    static_cast<HostStatus&>(result) = statusOf(fault);
+    return result;
+}
 }  // namespace
 
 const Fault* FaultFileSystem::count(HostCall call, const std::string& file) {
     const int any = ++counts_[{call, ""}];
     const int mine = file.empty() ? 0 : ++counts_[{call, file}];
     for (const Fault& fault : faults_) {
-        if (fault.call != call) continue;
+        if (fault.call != call || fault.badFrom) continue;
         const bool named = !fault.file.empty();
         if (named && foldCase(fault.file) != file) continue;
         const int n = named ? mine : any;
@@ -46,7 +57,7 @@ std::string FaultFileSystem::nameOf(FileHandle handle) const {
 
 OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     const std::string name = lastComponent(path);
-    if (const Fault* fault = count(HostCall::OpenForReading, name)) return {fault->failure};
+    if (const Fault* fault = count(HostCall::OpenForReading, name)) return openFailure(*fault);
     OpenResult opened = real_.openForReading(path);
     if (opened.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
@@ -55,19 +66,39 @@ OpenResult FaultFileSystem::openForReading(const HostPath& path) {
 OpenResult FaultFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = lastComponent(path);
-    if (const Fault* fault = count(HostCall::OpenForWriting, name)) return {fault->failure};
+    if (const Fault* fault = count(HostCall::OpenForWriting, name)) return openFailure(*fault);
     OpenResult opened = real_.openForWriting(path, isOpenAlready);
     if (opened.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
 }
 
 IoResult FaultFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
-    if (const Fault* fault = count(HostCall::ReadAt, nameOf(handle))) return {fault->failure, 0};
+    const std::string name = nameOf(handle);
+    if (const Fault* fault = count(HostCall::ReadAt, name)) return {statusOf(*fault), 0};
+    for (const Fault& spot : faults_) {
+        if (spot.call != HostCall::ReadAt || !spot.badFrom || foldCase(spot.file) != name) continue;
+        const std::int64_t end = offset + static_cast<std::int64_t>(buffer.size());
+        if (end <= *spot.badFrom || offset >= *spot.badFrom + spot.badLength) continue;
+        const auto before =
+            static_cast<std::size_t>(std::max<std::int64_t>(*spot.badFrom - offset, 0));
+        const IoResult got = real_.readAt(handle, offset, buffer.first(before));
+        if (got.failure != HostFailure::None || got.count < before) return got;
+        return {statusOf(spot), got.count};
+    }
     return real_.readAt(handle, offset, buffer);
 }
 
 IoResult FaultFileSystem::read(FileHandle handle, std::span<char> buffer) {
-    if (const Fault* fault = count(HostCall::Read, nameOf(handle))) return {fault->failure, 0};
+    const std::string name = nameOf(handle);
+    if (const Fault* fault = count(HostCall::Read, name)) {
+        // Only the `nth` call delivers bytes before its failure; repeats deliver none.
+        const bool nth = counts_[{HostCall::Read, fault->file.empty() ? "" : name}] == fault->nth;
+        if (!fault->accepted || !nth) return {statusOf(*fault), 0};
+        const IoResult got =
+            real_.read(handle, buffer.first(std::min(*fault->accepted, buffer.size())));
+        if (got.failure != HostFailure::None) return got;
+        return {statusOf(*fault), got.count};
+    }
     return real_.read(handle, buffer);
 }
 
@@ -75,27 +106,32 @@ IoResult FaultFileSystem::write(FileHandle handle, std::span<const char> bytes) 
     const std::string name = nameOf(handle);
     writes_[name].push_back(bytes.size());
     if (const Fault* fault = count(HostCall::Write, name)) {
-        if (!fault->accepted) return {fault->failure, 0};
+        if (!fault->accepted) return {statusOf(*fault), 0};
         const std::size_t taken = std::min(*fault->accepted, bytes.size());
         const IoResult put = real_.write(handle, bytes.first(taken));
         if (put.failure != HostFailure::None) return put;
-        return {fault->failure, put.count};
+        return {statusOf(*fault), put.count};
     }
     return real_.write(handle, bytes);
 }
 
-HostFailure FaultFileSystem::truncate(FileHandle handle) {
-    if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return fault->failure;
+HostStatus FaultFileSystem::truncate(FileHandle handle) {
+    if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return statusOf(*fault);
     return real_.truncate(handle);
 }
 
-HostFailure FaultFileSystem::close(FileHandle handle) {
+HostStatus FaultFileSystem::close(FileHandle handle) {
     const std::string name = nameOf(handle);
     names_.erase(handle);
     // As on a real host, a refused close still releases the handle.
-    const HostFailure closed = real_.close(handle);
-    if (const Fault* fault = count(HostCall::Close, name)) return fault->failure;
+    HostStatus closed = real_.close(handle);
+    if (const Fault* fault = count(HostCall::Close, name)) return statusOf(*fault);
     return closed;
+}
+
+HostStatus FaultFileSystem::lockWorkingDirectory() {
+    if (const Fault* fault = count(HostCall::LockDirectory, "")) return statusOf(*fault);
+    return real_.lockWorkingDirectory();
 }
 
 ScopedCwd::ScopedCwd(const std::string& directory) {

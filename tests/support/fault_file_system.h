@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,7 +16,16 @@
 
 namespace quenlo::test {
 
-enum class HostCall { OpenForReading, OpenForWriting, ReadAt, Read, Write, Truncate, Close };
+enum class HostCall {
+    OpenForReading,
+    OpenForWriting,
+    ReadAt,
+    Read,
+    Write,
+    Truncate,
+    Close,
+    LockDirectory
+};
 
 // One injected failure: the `nth` call of `call` (counted from 1, among the calls on `file`
 // when a file is named) fails with `failure`.
@@ -25,9 +35,17 @@ struct Fault {
     HostFailure failure = HostFailure::DeviceFailure;
     // The last component of the file's name, compared case-insensitively; empty: any file.
     std::string file;
-    // Write only: the medium takes this many bytes of the call, then reports `failure`
-    // (HostFailure::None makes it a plain short write).
+    // The host's words for the failure.
+    std::string reason;
+    // Write: the medium takes this many bytes of the call, then reports `failure`
+    // (HostFailure::None makes it a plain short write). Read: the call delivers this many
+    // bytes of the file, then reports `failure`.
     std::optional<std::size_t> accepted;
+    // ReadAt only: a bad spot of `badLength` bytes from byte offset `badFrom`. Every read of
+    // the file that reaches into it delivers the bytes before it, then reports `failure`;
+    // `nth` is not used.
+    std::optional<std::int64_t> badFrom;
+    std::int64_t badLength = 1;
     // The failure repeats on every later call of the kind as well.
     bool repeats = false;
 };
@@ -45,6 +63,15 @@ inline Fault failCall(HostCall call, HostFailure failure, int nth = 1, std::stri
 inline Fault failEveryCall(HostCall call, HostFailure failure) {
     Fault fault = failCall(call, failure);
     fault.repeats = true;
+    return fault;
+}
+// Every read of `file` that reaches into the `length` bytes from `offset` gets the bytes
+// before them, then `failure`.
+inline Fault badSpot(std::string file, std::int64_t offset, std::int64_t length = 1,
+                     HostFailure failure = HostFailure::DeviceFailure) {
+    Fault fault = failCall(HostCall::ReadAt, failure, 1, std::move(file));
+    fault.badFrom = offset;
+    fault.badLength = length;
     return fault;
 }
 // The `nth` write to `file` gets only `accepted` bytes onto the medium, then `failure`.
@@ -73,9 +100,10 @@ class FaultFileSystem : public FileSystem {
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
-    HostFailure truncate(FileHandle handle) override;
-    HostFailure close(FileHandle handle) override;
+    HostStatus truncate(FileHandle handle) override;
+    HostStatus close(FileHandle handle) override;
     FileId identity(FileHandle handle) override { return real_.identity(handle); }
+    HostStatus lockWorkingDirectory() override;
 
   private:
     // Counts the call and returns the fault that applies to it, if any.

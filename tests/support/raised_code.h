@@ -1,6 +1,8 @@
 // The code an operation raises, for tests of failures.
 #pragma once
 
+#include <optional>
+
 #include "base/error.h"
 
 namespace quenlo::test {
@@ -14,6 +16,17 @@ ErrorCode raisedCode(Operation&& operation) {
         return failure.code();
     }
     return 0;
+}
+
+// Runs `operation`; the failure it raised, or nothing when it returned.
+template <class Operation>
+std::optional<QuenloError> raisedFailure(Operation&& operation) {
+    try {
+        operation();
+    } catch (const QuenloError& failure) {
+        return failure;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quenlo::test

@@ -1,0 +1,288 @@
+// Runs of the built program where the files are out of the ordinary: data files that are
+// links or FIFOs, a list that cannot be positioned, names ending in a separator, drives
+// mapped onto directories, and two runs in one directory at once.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/expected_screen.h"
+#include "support/privileges.h"
+#include "support/started_runs.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+using sample::dataName;
+using sample::expectedDataFile;
+using ::testing::HasSubstr;
+
+// The exit status is `code` and the error box shows it.
+void expectShown(const RunResult& result, int code) {
+    EXPECT_EQ(result.status, code);
+    const std::vector<std::string> rows = result.rows();
+    ASSERT_EQ(rows.size(), 25u) << result.output;
+    EXPECT_THAT(rows[14], HasSubstr("[ " + std::to_string(code) + " ]"));
+}
+
+// Data files 1 to `complete` hold their nine lines; there is none after them.
+void expectDataFiles(const TempDir& dir, int complete, int records) {
+    for (int n = 1; n <= complete; ++n) {
+        EXPECT_EQ(readFile(dir / dataName(n)), expectedDataFile(n)) << n;
+    }
+    for (int n = complete + 1; n <= records + 1; ++n) {
+        EXPECT_FALSE(fileExists(dir / dataName(n))) << n;
+    }
+}
+
+class BlackboxFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        writeFile(dir / "DIR.LST", sample::list(3));
+        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
+    }
+    TempDir dir;
+};
+
+TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsTheyAre) {
+    struct Case {
+        const char* what;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"a link to another file", true}, Case{"a dangling link", false}}) {
+        SCOPED_TRACE(c.what);
+        TempDir other;
+        const std::string target = other / "victim.txt";
+        if (c.targetExists) writeFile(target, "not to be overwritten\n");
+        std::filesystem::remove(dir / "2.dat");
+        std::filesystem::create_symlink(target, dir / "2.dat");
+        // 1.dat there from an earlier run: the next data file is expected to be there too.
+        writeFile(dir / "1.dat", "old\r\n");
+        const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+        expectShown(run, 75);
+        EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
+        EXPECT_FALSE(fileExists(dir / "3.dat"));
+        ASSERT_TRUE(std::filesystem::is_symlink(dir / "2.dat"));
+        EXPECT_EQ(std::filesystem::read_symlink(dir / "2.dat"), target);
+        if (c.targetExists) {
+            EXPECT_EQ(readFile(target), "not to be overwritten\n");
+        } else {
+            EXPECT_FALSE(fileExists(target));
+        }
+        EXPECT_EQ(entries(other.path()).size(), c.targetExists ? 1u : 0u);
+    }
+}
+
+TEST_F(BlackboxFiles, ADataFileThatIsAFifoIsWrittenToItsReader) {
+    ASSERT_EQ(::mkfifo((dir / "2.dat").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open((dir / "2.dat").c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+    });
+    const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+    // A reader still waiting (the run never opened the FIFO) is let go.
+    const int release = ::open((dir / "2.dat").c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0) ::close(release);
+    reader.join();
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(received, expectedDataFile(2));
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(dir / "3.dat"), expectedDataFile(3));
+}
+
+TEST_F(BlackboxFiles, AListFedThroughAPipeCannotBePositionedAndIs63) {
+    writeFile(dir / "q.cfg", configFile(sample::configuration("/dev/stdin")));
+    TempDir source;
+    writeFile(source / "list", sample::list(3));
+    const RunResult run =
+        runProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" q.cfg", QUENLO_BINARY, source / "list"},
+                   dir.path(), currentEnvironment());
+    expectShown(run, 63);
+    expectDataFiles(dir, 0, 3);
+}
+
+TEST_F(BlackboxFiles, AFileTheHostFailsToReadIs57) {
+    // Reading a process's memory from address 0 is an input/output error.
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string line1;
+    };
+    for (const Case& c : {Case{"the configuration", "/proc/self/mem", "DIR.LST"},
+                          Case{"the list", "q.cfg", "/proc/self/mem"}}) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
+        expectShown(runQuenlo({c.argument}, dir.path()), 57);
+        expectDataFiles(dir, 0, 3);
+    }
+}
+
+TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
+    std::filesystem::create_directory(dir / "sub");
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string line1;
+        int code;
+    };
+    const Case cases[] = {
+        {"a list file with a back-slash after it", "q.cfg", "DIR.LST\\", 76},
+        {"a list file with a slash and a dot after it", "q.cfg", "dir.lst/.", 76},
+        {"a missing list with a separator after it", "q.cfg", "NOLIST\\", 53},
+        {"a directory with a separator after it", "q.cfg", "sub\\", 75},
+        {"a configuration file with a slash after it", "Q.CFG/", "DIR.LST", 76},
+        {"a configuration file with a back-slash after it", "q.cfg\\", "DIR.LST", 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
+        expectShown(runQuenlo({c.argument}, dir.path()), c.code);
+        expectDataFiles(dir, 0, 3);
+        EXPECT_FALSE(fileExists(dir / "NOLIST"));
+    }
+}
+
+TEST(BlackboxDrives, AMappedDriveLetterStartsTheNameInItsDirectory) {
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string line1;
+        std::vector<std::string> environment;  // '@' stands for the temporary directory
+        int code;
+    };
+    const Case cases[] = {
+        {"the list on drive C", "q.cfg", "C:\\PCB\\DIR.LST", {"QUENLO_DRIVE_C=@/c"}, 0},
+        {"the variable named in small letters",
+         "q.cfg",
+         "c:\\pcb\\dir.lst",
+         {"QUENLO_DRIVE_c=@/c"},
+         0},
+        {"relative to the drive's directory", "q.cfg", "C:PCB\\DIR.LST", {"QUENLO_DRIVE_C=@/c"}, 0},
+        {"the argument on a mapped drive",
+         "D:\\CFG\\Q.CFG",
+         "C:\\PCB\\DIR.LST",
+         {"QUENLO_DRIVE_C=@/c", "QUENLO_DRIVE_D=@/d"},
+         0},
+        {"another drive mapped", "q.cfg", "C:\\PCB\\DIR.LST", {"QUENLO_DRIVE_E=@/c"}, 76},
+        {"an empty mapping", "q.cfg", "C:\\PCB\\DIR.LST", {"QUENLO_DRIVE_C="}, 76},
+        {"a name without a drive", "q.cfg", "PCB\\DIR.LST", {"QUENLO_DRIVE_=@/c"}, 76},
+        {"a name missing on the drive", "q.cfg", "C:\\PCB\\NONE.LST", {"QUENLO_DRIVE_C=@/c"}, 53},
+        {"climbing above the drive's directory",
+         "q.cfg",
+         "C:..\\c\\PCB\\DIR.LST",
+         {"QUENLO_DRIVE_C=@/c"},
+         64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        std::filesystem::create_directories(root / "c/pcb");
+        std::filesystem::create_directories(root / "d/cfg");
+        std::filesystem::create_directories(root / "work");
+        writeFile(root / "c/pcb/dir.lst", sample::list(2));
+        const std::string config = configFile(sample::configuration(c.line1));
+        writeFile(root / "d/cfg/q.cfg", config);
+        writeFile(root / "work/q.cfg", config);
+        std::vector<std::string> environment;
+        for (std::string entry : c.environment) {
+            if (const auto at = entry.find('@'); at != std::string::npos) {
+                entry.replace(at, 1, root.path());
+            }
+            environment.push_back(entry);
+        }
+        const RunResult run = runQuenlo({c.argument}, root / "work", environment);
+        if (c.code == 0) {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(readFile(root / "work/1.dat"), expectedDataFile(1));
+            EXPECT_EQ(readFile(root / "work/2.dat"), expectedDataFile(2));
+        } else {
+            expectShown(run, c.code);
+            EXPECT_FALSE(fileExists(root / "work/1.dat"));
+        }
+        EXPECT_EQ(entries(root / "c/pcb"), std::vector<std::string>{"dir.lst"});
+    }
+}
+
+TEST(BlackboxDrives, AnUnmappedDriveLetterNamesTheOneFileTree) {
+    TempDir root;
+    std::filesystem::create_directories(root / "lists");
+    writeFile(root / "lists/dir.lst", sample::list(1));
+    std::string line1 = "X:" + root.path() + "/LISTS/DIR.LST";
+    writeFile(root / "q.cfg", configFile(sample::configuration(line1)));
+    const RunResult run = runQuenlo({"q.cfg"}, root.path(), {"QUENLO_DRIVE_C=/nowhere"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(root / "1.dat"), expectedDataFile(1));
+}
+
+// ---- One run per directory ---------------------------------------------------------------
+
+TEST(BlackboxConcurrentRuns, OfTwoRunsStartedTogetherOneWritesEveryFileAndTheOther70Nothing) {
+    constexpr int kRecords = 3000;
+    TempDir lists;
+    writeFile(lists / "DIR.LST", sample::list(kRecords));
+    writeFile(lists / "a.cfg", configFile(sample::configuration(lists / "DIR.LST", "run A")));
+    writeFile(lists / "b.cfg", configFile(sample::configuration(lists / "DIR.LST", "run B")));
+    for (int repeat = 1; repeat <= 5; ++repeat) {
+        SCOPED_TRACE(repeat);
+        TempDir work;
+        StartGate gate;
+        StartedRun a({lists / "a.cfg"}, work.path(), gate);
+        StartedRun b({lists / "b.cfg"}, work.path(), gate);
+        gate.open();
+        const RunResult first = a.finish();
+        const RunResult second = b.finish();
+
+        ASSERT_EQ(std::min(first.status, second.status), 0) << first.output << second.output;
+        const bool aWon = first.status == 0;
+        expectShown(aWon ? second : first, 70);
+        const std::string line2 = aWon ? "run A" : "run B";
+        ASSERT_EQ(entries(work.path()).size(), static_cast<std::size_t>(kRecords));
+        for (int n = 1; n <= kRecords; ++n) {
+            ASSERT_EQ(readFile(work / dataName(n)), expectedDataFile(n, line2)) << n;
+        }
+    }
+}
+
+TEST_F(BlackboxFiles, ADirectoryLockedByAnotherProcessIs70AndGetsNoFile) {
+    const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult locked = runQuenlo({"q.cfg"}, dir.path());
+    ::close(held);
+    expectShown(locked, 70);
+    expectDataFiles(dir, 0, 3);
+    // Once the lock is gone the run goes through.
+    EXPECT_EQ(runQuenlo({"q.cfg"}, dir.path()).status, 0);
+    expectDataFiles(dir, 3, 3);
+}
+
+TEST(BlackboxUnprivileged, ADirectoryThatCannotBeReadIsWrittenWithoutTheLock) {
+    if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    writeFile(dir / "DIR.LST", sample::list(3));
+    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
+    // Search and write, no read: the directory cannot be opened to be locked.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
+    const RunResult run = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectDataFiles(dir, 3, 3);
+}
+
+}  // namespace
+}  // namespace quenlo::test
