@@ -52,7 +52,12 @@ void convertList(Run& run, const Configuration& configuration) {
         ++n;
         DirListRecord record;
         record.directoryPath = reader.readDirectoryPath();
-        if (!listGoesOn(reader, record.directoryPath, run.console)) return;
+        const ListRule rule = endOfListRule(record.directoryPath, reader.recordComplete());
+        if (rule == ListRule::EndOfList) return;
+        if (rule != ListRule::Continue) {
+            if (rule == ListRule::BlankPath) run.console.beep();
+            raiseRecordFailure(reader, rule);
+        }
         showField(run.console, ProgressRow::DirectoryPath, record.directoryPath);
         record.diskPath = reader.readDiskPath();
         showField(run.console, ProgressRow::DiskPath, record.diskPath);

@@ -38,20 +38,10 @@ ListRule endOfListRule(std::string_view directoryPath, bool recordComplete) {
     return directoryPath.front() == kEndOfFileMark ? ListRule::EndOfList : ListRule::CutShort;
 }
 
-bool listGoesOn(const DirListReader& reader, std::string_view directoryPath, TextConsole& console) {
-    switch (endOfListRule(directoryPath, reader.recordComplete())) {
-        case ListRule::Continue:
-            return true;
-        case ListRule::EndOfList:
-            return false;
-        case ListRule::BlankPath:
-            console.beep();
-            // The code of the first byte of an empty text.
-            raiseError(5, "record " + std::to_string(reader.recordNumber()), {});
-        case ListRule::CutShort:
-            break;
-    }
-    raiseError(62, "record " + std::to_string(reader.recordNumber()), {});
+void raiseRecordFailure(const DirListReader& reader, ListRule rule) {
+    const std::string record = "record " + std::to_string(reader.recordNumber());
+    // An all-blank path fails as taking the code of the first byte of an empty text does.
+    raiseError(rule == ListRule::BlankPath ? 5 : 62, record, {});
 }
 
 }  // namespace quenlo

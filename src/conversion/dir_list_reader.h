@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "files/file_table.h"
-#include "screen/text_console.h"
 
 namespace quenlo {
 
@@ -61,10 +60,9 @@ enum class ListRule {
 
 ListRule endOfListRule(std::string_view directoryPath, bool recordComplete);
 
-// The end-of-list rule on the record `reader` read last, whose trimmed directory path is
-// `directoryPath`: true when the pass goes on, false when the list ends there. An all-blank
-// path rings the console's bell and raises 5, any other record cut short raises 62; both
-// failures name the record ("record N").
-bool listGoesOn(const DirListReader& reader, std::string_view directoryPath, TextConsole& console);
+// The failure of the record `reader` read last, which the walk cannot go on with: 5 for an
+// all-blank path (BlankPath), 62 for a record cut short (CutShort); it names the record
+// ("record N").
+[[noreturn]] void raiseRecordFailure(const DirListReader& reader, ListRule rule);
 
 }  // namespace quenlo

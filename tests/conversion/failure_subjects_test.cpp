@@ -28,8 +28,6 @@ struct Files {
     ScopedCwd cwd{dir.path()};
     FaultFileSystem fileSystem;
     FileTable table{fileSystem};
-    int bells = 0;
-    TextConsole console{[this] { ++bells; }};
 };
 
 std::string hostText(int error) {
@@ -50,7 +48,9 @@ void walk(Files& f, std::string_view list) {
     reader.open(list);
     for (;;) {
         const std::string path = reader.readDirectoryPath();
-        if (!listGoesOn(reader, path, f.console)) return;
+        const ListRule rule = endOfListRule(path, reader.recordComplete());
+        if (rule == ListRule::EndOfList) return;
+        if (rule != ListRule::Continue) raiseRecordFailure(reader, rule);
     }
 }
 
@@ -61,7 +61,6 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         ErrorCode code;
         std::string subject;
         std::string reason;
-        int bells = 0;
     };
     const Case cases[] = {
         {"a missing configuration file, named as typed",
@@ -109,7 +108,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              writeFile(f.dir / "DIR.LST", sample::list(2) + record("", "D:\\X", "blank"));
              walk(f, "DIR.LST");
          },
-         5, "record 3", "", 1},
+         5, "record 3", ""},
         {"a record cut short names the record",
          [](Files& f) {
              writeFile(f.dir / "DIR.LST", sample::list(1) + "C:\\PCB\\CUT");
@@ -148,7 +147,6 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         EXPECT_EQ(failure->code(), c.code);
         EXPECT_EQ(failure->subject(), c.subject);
         EXPECT_EQ(failure->reason(), c.reason);
-        EXPECT_EQ(f.bells, c.bells);
     }
 }
 
