@@ -650,20 +650,17 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 128 + c.signal);
     EXPECT_TRUE(shot.cursorShown);
-    // The cursor is handed back where the walk keeps it: after the DIR.LST path (row 5)
-    // or on one of the progress rows, never after the last cell a frame drew.
-    EXPECT_GE(shot.cursorRow, 4);
-    EXPECT_LE(shot.cursorRow, 9);
-    EXPECT_TRUE(shot.cursorColumn == 0 || shot.cursorColumn == 33 || shot.cursorColumn == 34)
-        << "cursor column " << shot.cursorColumn + 1;
+    // The walk stops between two records and the run ends as after the whole list, with
+    // the cursor on row 13, column 1.
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 0);
 
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 
-    // Data files 1 to M and nothing else beside the inputs; all but M complete, M the one
-    // being written (complete, partial or empty).
+    // Data files 1 to M and nothing else beside the inputs, every one of them complete.
     std::vector<int> numbers;
     for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
         const std::string name = entry.path().filename().string();
@@ -682,21 +679,19 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     }
     const int last = numbers.back();
     EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
-    for (int k = 1; k < last; ++k) {
+    for (int k = 1; k <= last; ++k) {
         ASSERT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k))
             << k << ".dat";
     }
-    const std::string lastContent = readFile(work_ / (std::to_string(last) + ".dat"));
-    const std::string lastExpected = expectedDataFile(last);
-    EXPECT_EQ(lastExpected.substr(0, lastContent.size()), lastContent) << last << ".dat";
-    EXPECT_LE(lastContent.size(), lastExpected.size()) << last << ".dat";
+    EXPECT_TRUE(showsText(shot, panelWithRecord(last)));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt,
                          ::testing::Values(InterruptCase{"CtrlC", SIGINT, true},
                                            InterruptCase{"Sigint", SIGINT, false},
                                            InterruptCase{"Sigterm", SIGTERM, false},
-                                           InterruptCase{"Sighup", SIGHUP, false}),
+                                           InterruptCase{"Sighup", SIGHUP, false},
+                                           InterruptCase{"Sigquit", SIGQUIT, false}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(info.param.name);
                          });
