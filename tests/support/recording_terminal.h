@@ -1,11 +1,13 @@
 // A terminal for in-process runs: standard output and standard error recorded, the terminal
 // questions answered as configured (not a terminal unless a test says otherwise), a clock
 // that moves on by a second at every look, so that every refresh may send a frame. Events
-// (an interrupt, a resize) can be made to arrive at a chosen look, and standard output to
+// (an interrupt) can be made to arrive once a condition holds, and standard output to
 // fail after a number of bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,9 +24,10 @@ class RecordingTerminal : public Terminal {
         stdoutTerminal_ = stdoutIsTerminal;
         stderrTerminal_ = stderrIsTerminal;
     }
-    // The `nth` look at the events (counted from 1) finds an interrupt asking for `status`.
-    void interruptAt(int nth, int status) {
-        interruptLook_ = nth;
+    // An interrupt asking for `status` arrives once `when` holds (asked at every look at the
+    // events), and stays.
+    void interruptWhen(std::function<bool()> when, int status) {
+        interruptWhen_ = std::move(when);
         interruptStatus_ = status;
     }
     // Standard output takes `bytes` more bytes, then every write fails with `outcome`.
@@ -38,10 +41,10 @@ class RecordingTerminal : public Terminal {
     }
     const std::string& errors() const { return errors_; }
     int keyWaits() const { return keyWaits_; }
-    int looks() const { return looks_; }
-    int writes() const {
+    // Writes tried after one had failed.
+    int writesAfterFailure() const {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return writes_;
+        return writesAfterFailure_;
     }
 
     bool stdoutIsTerminal() override { return stdoutTerminal_; }
@@ -49,12 +52,15 @@ class RecordingTerminal : public Terminal {
     bool stderrIsTerminal() override { return stderrTerminal_; }
     OutputResult writeStdout(std::string_view bytes) override {
         const std::lock_guard<std::mutex> lock(mutex_);
-        ++writes_;
+        if (failed_) ++writesAfterFailure_;
         if (outputLeft_) {
             const std::size_t taken = std::min(*outputLeft_, bytes.size());
             output_.append(bytes.substr(0, taken));
             *outputLeft_ -= taken;
-            if (taken < bytes.size()) return failure_;
+            if (taken < bytes.size()) {
+                failed_ = true;
+                return failure_;
+            }
             return {};
         }
         output_.append(bytes);
@@ -69,9 +75,8 @@ class RecordingTerminal : public Terminal {
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override {
         TerminalEvents events;
-        if (++looks_ >= interruptLook_ && interruptLook_ > 0) {
-            events.interruptStatus = interruptStatus_;
-        }
+        if (!interrupted_ && interruptWhen_) interrupted_ = interruptWhen_();
+        if (interrupted_) events.interruptStatus = interruptStatus_;
         return events;
     }
     std::uint64_t monotonicMillis() override { return clock_ += 1000; }
@@ -80,7 +85,8 @@ class RecordingTerminal : public Terminal {
   private:
     mutable std::mutex mutex_;  // the display's writer thread writes standard output
     std::string output_;
-    int writes_ = 0;
+    bool failed_ = false;
+    int writesAfterFailure_ = 0;
     std::optional<std::size_t> outputLeft_;
     OutputResult failure_;
     std::string errors_;
@@ -88,8 +94,8 @@ class RecordingTerminal : public Terminal {
     bool stdoutTerminal_ = false;
     bool stderrTerminal_ = false;
     int keyWaits_ = 0;
-    int looks_ = 0;
-    int interruptLook_ = 0;
+    std::function<bool()> interruptWhen_;
+    bool interrupted_ = false;
     int interruptStatus_ = 0;
     std::uint64_t clock_ = 0;
 };
