@@ -244,20 +244,60 @@ TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
 // ---- Closed standard descriptors ----------------------------------------------------------
 
 TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile) {
-    // Bells to standard output during the walk, a failure's line to standard error at its
-    // end: none of it may reach a file that took the number of a closed descriptor.
-    writeFile(dir_ / "DIR.LST", bellList(3) + record("", "D:\\", "blank"));
-    how_.in = Stream::Closed;
-    how_.out = Stream::Closed;
-    how_.err = Stream::Closed;
-    const Launched run = launch(how_);
-    EXPECT_EQ(run.status, 5);
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_EQ(readFile(dir_ / dataName(n)), bellDataFile(n)) << n;
+    struct Case {
+        const char* what;
+        std::string list;
+        std::string line2;  // of the configuration
+        std::vector<std::string> faults;
+        int status;
+        std::vector<std::string> files;  // the data files, in order, as they must end
+    };
+    const std::string longLine(600, 'L');
+    const Case cases[] = {
+        // Bells to standard output during the walk, a failure's line to standard error at
+        // its end.
+        {"bells, then a blank directory path",
+         bellList(3) + record("", "D:\\", "blank"),
+         "two",
+         {},
+         5,
+         {bellDataFile(1), bellDataFile(2), bellDataFile(3)}},
+        // 2.dat stays open after its store fails; closing DIR.LST then fails too, and that
+        // failure's plain report is written while 2.dat is open.
+        {"a plain report while a data file is open",
+         sample::list(3),
+         longLine,
+         {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_CLOSE=DIR.LST"},
+         57,
+         {sample::expectedDataFile(1, longLine), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", c.line2)));
+        writeFile(dir / "DIR.LST", c.list);
+        Launch how;
+        how.directory = dir.path();
+        how.in = Stream::Closed;
+        how.out = Stream::Closed;
+        how.err = Stream::Closed;
+        if (!c.faults.empty()) {
+            how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
+            how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+            how.environment.insert(how.environment.end(), c.faults.begin(), c.faults.end());
+        }
+        const Launched run = launch(how);
+        EXPECT_EQ(run.status, c.status);
+        std::vector<std::string> names;
+        for (std::size_t n = 1; n <= c.files.size(); ++n) {
+            names.push_back(dataName(static_cast<int>(n)));
+            EXPECT_EQ(readFile(dir / names.back()), c.files[n - 1]) << names.back();
+        }
+        names.insert(names.end(), {"DIR.LST", "q.cfg"});
+        EXPECT_EQ(entries(dir.path()), names);
+        EXPECT_EQ(readFile(dir / "q.cfg"), configFile(sample::configuration("DIR.LST", c.line2)));
+        EXPECT_EQ(readFile(dir / "DIR.LST"), c.list);
     }
-    EXPECT_EQ(entries(dir_.path()),
-              (std::vector<std::string>{"1.dat", "2.dat", "3.dat", "DIR.LST", "q.cfg"}));
-    EXPECT_EQ(readFile(dir_ / "q.cfg"), configFile(sample::configuration("DIR.LST")));
 }
 
 // ---- Bells gathered -------------------------------------------------------------------------
