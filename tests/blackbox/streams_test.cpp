@@ -336,6 +336,7 @@ TEST_F(BlackboxStreams, BellsToAPipeAreWrittenAllButGathered) {
                    "-e",     "trace=execve,write,exit_group",
                    "-e",     "signal=none",
                    "-o",     dir_ / "strace.log"};
+    how_.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // no leak check under ptrace
     const Launched run = launch(how_);
     ASSERT_EQ(run.status, 0) << run.errors;
     // Every beep is there, before the dump: 95 bells a record.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -951,6 +952,61 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     EXPECT_EQ(shot.cursorRow, 12);
     EXPECT_EQ(shot.cursorColumn, 0);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
+TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
+    constexpr int kRecords = 20000;
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
+    const std::string lastFile = work_ / (std::to_string(kRecords) + ".dat");
+    ASSERT_TRUE(waitUntil(
+        [&] { return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(kRecords); }));
+    ASSERT_FALSE(fileExists(control_ / "status"));
+    ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
+    // It ends with the output still held: the modes are put back, though the bytes that
+    // would show the cursor again cannot reach the held terminal.
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "status"); }));
+    EXPECT_EQ(pane.status(), 128 + SIGTERM);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
+}
+
+TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
+    // The configuration is a FIFO that gives its first line and no more: the program waits
+    // for the second.
+    ASSERT_EQ(::mkfifo((work_ / "q.cfg").c_str(), 0600), 0);
+    const int fifo = ::open((work_ / "q.cfg").c_str(), O_RDWR);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::write(fifo, "DIR.LST\r\n", 9), 9);
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const std::string fds = "/proc/" + std::to_string(pane.pid()) + "/fd";
+    ASSERT_TRUE(waitUntil([&] {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == work_ / "q.cfg") {
+                return true;
+            }
+        }
+        return false;
+    })) << "the program did not open its configuration";
+    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    ::close(fifo);
+    EXPECT_EQ(pane.status(), 128 + SIGINT);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    EXPECT_EQ(dataFileNumbers(work_.path()), std::vector<int>{});
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 }
 
 // ---- A small terminal, the key wait ------------------------------------------------------
