@@ -66,7 +66,8 @@ void convertList(Run& run, const Configuration& configuration) {
         if (rule == ListRule::EndOfList) return;
         if (rule == ListRule::BlankPath) {
             run.console.beep();
-            raiseError(5);  // the code of the first byte of an empty text
+            // The code of the first byte of an empty text; the record is what failed.
+            raiseError(5, "record " + std::to_string(n - 1), "");
         }
         showField(run.console, ProgressRow::DirectoryPath, record.directoryPath);
         record.diskPath = reader.readDiskPath();

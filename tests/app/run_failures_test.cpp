@@ -302,7 +302,7 @@ TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
          "two",
          {},
          true,
-         {linePattern(5, "Illegal function call")}},
+         {"quenlo: error 5 \\(Illegal function call\\): record 3"}},
         {"the box's failure, then each plainly reported one",
          "q.cfg",
          std::string(600, 'x'),

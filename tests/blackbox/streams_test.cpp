@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -40,6 +41,7 @@ enum class Stream {
     Closed,
     DevFull,
     DevNull,
+    File,  // Launch::outputFile, created or emptied
 };
 
 struct Launch {
@@ -49,6 +51,7 @@ struct Launch {
     Stream in = Stream::DevNull;
     Stream out = Stream::Pipe;
     Stream err = Stream::Pipe;
+    std::string outputFile;
     std::vector<std::string> environment = currentEnvironment();
 };
 
@@ -60,8 +63,14 @@ struct Launched {
 };
 
 // Puts `stream` on descriptor `fd` in the child; `pipeEnd` is the writing end of its pipe.
-void placeStream(Stream stream, int fd, int pipeEnd) {
+void placeStream(Stream stream, int fd, int pipeEnd, const std::string& file = {}) {
     switch (stream) {
+        case Stream::File: {
+            const int opened = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(opened, fd);
+            ::close(opened);
+            break;
+        }
         case Stream::Pipe:
         case Stream::ReaderGone:
             ::dup2(pipeEnd, fd);
@@ -95,7 +104,7 @@ Launched launch(const Launch& how) {
         const int outEnd = ::fcntl(out[1], F_DUPFD, 10);
         const int errEnd = ::fcntl(err[1], F_DUPFD, 10);
         placeStream(how.in, 0, -1);
-        placeStream(how.out, 1, outEnd);
+        placeStream(how.out, 1, outEnd, how.outputFile);
         placeStream(how.err, 2, errEnd);
         for (int fd = 3; fd < 64; ++fd) ::close(fd);
         std::vector<char*> argv;
@@ -239,6 +248,44 @@ TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
     ASSERT_EQ(lines.size(), 2u) << run.errors;
     EXPECT_THAT(lines[0], MatchesRegex(expected[0]));
     EXPECT_THAT(lines[1], MatchesRegex(expected[1]));
+}
+
+TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenToTheFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string list;
+        std::string pattern;  // of the line on standard error
+        int status;
+    };
+    const Case cases[] = {
+        {"a missing configuration",
+         {"missing.cfg"},
+         sample::list(1),
+         "quenlo: error 53 \\(File not found\\)(: [^\n]*)?\n",
+         53},
+        {"a blank directory path",
+         {"q.cfg"},
+         sample::list(2) + record("", "D:\\", "blank"),
+         "quenlo: error 5 \\(Illegal function call\\): record 3\n",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir_ / "DIR.LST", c.list);
+        how_.args = c.args;
+        how_.out = Stream::File;
+        how_.outputFile = dir_ / "screen.txt";
+        const Launched run = launch(how_);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.errors, MatchesRegex(c.pattern));
+        // Exactly the 25 lines of the screen.
+        const std::string screen = readFile(how_.outputFile);
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+        const std::vector<std::string> rows = RunResult{run.status, screen}.rows();
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_THAT(rows[14], HasSubstr("[ " + std::to_string(c.status) + " ]"));
+    }
 }
 
 // ---- Closed standard descriptors ----------------------------------------------------------
