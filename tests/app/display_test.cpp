@@ -61,7 +61,7 @@ class ScreenTerminal : public Terminal {
     // Waits until `count` writes arrived (and the restore after the last one, if any).
     ::testing::AssertionResult waitForWrites(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (changed_.wait_for(lock, 20s, [&] { return writes_.size() >= count; })) {
+        if (changed_.wait_for(lock, 60s, [&] { return writes_.size() >= count; })) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()

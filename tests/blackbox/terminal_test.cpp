@@ -32,7 +32,9 @@ using namespace std::chrono_literals;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-constexpr auto kWaitLimit = 20s;
+// Generous: a wait ends as soon as its condition holds, and a long conversion on a loaded
+// machine (or under the sanitizers) may take a minute.
+constexpr auto kWaitLimit = 120s;
 
 // ---- Running tmux -----------------------------------------------------------------------
 
@@ -955,7 +957,7 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
 }
 
 TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
-    constexpr int kRecords = 20000;
+    constexpr int kRecords = 60000;
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
     TmuxPane pane(control_, work_.path(), {"q.cfg"});

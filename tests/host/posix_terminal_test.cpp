@@ -61,10 +61,10 @@ class Child {
     // In the child: a descriptor on the test's pipe, whatever standard output is.
     static void tell(std::string_view text) { ::write(report_, text.data(), text.size()); }
 
-    // What the child wrote to the pipe until it has `length` bytes or 20 s have passed.
+    // What the child wrote to the pipe until it has `length` bytes or 60 s have passed.
     std::string read(std::size_t length) {
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
             struct pollfd ready = {read_, POLLIN, 0};
             if (::poll(&ready, 1, 50) <= 0) continue;
@@ -85,9 +85,9 @@ class Child {
         }
         return got;
     }
-    // The child's next change of state within 20 s: the raw waitpid status, or nullopt.
+    // The child's next change of state within 60 s: the raw waitpid status, or nullopt.
     std::optional<int> wait() {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             const pid_t got = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
