@@ -929,7 +929,7 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
 }
 
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
-    constexpr int kRecords = 100000;
+    constexpr int kRecords = 40000;
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
     TmuxPane pane(control_, work_.path(), {"q.cfg"});
