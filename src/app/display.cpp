@@ -135,7 +135,8 @@ void Display::finish() {
         frame.after = terminalRestoreAt(kScreenRows, 1, area()) + "\r\n" +
                       withCarriageReturns(screenDump(console_.cells()));
     }
-    publish(std::move(frame), true);
+    // The writer ends after this frame: joining it waits until the frame is sent.
+    publish(std::move(frame), false);
     writer_.join();
     terminal_.endLive();
 }
@@ -189,10 +190,10 @@ void Display::publish(Frame frame, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (pending_) {
         // The writer has not taken the frame before this one: it is dropped, but a setup or
-        // a bell it was to send goes out with this one.
+        // a bell it was to send goes out with this one. (A frame with text after it, a
+        // report or the last one, is always waited for, so none is ever dropped.)
         frame.setup = frame.setup || pending_->setup;
         frame.bell = frame.bell || pending_->bell;
-        frame.after.insert(0, pending_->after);
     }
     pending_ = std::move(frame);
     const std::uint64_t serial = ++published_;
@@ -204,22 +205,17 @@ void Display::publish(Frame frame, bool wait) {
 }
 
 void Display::writerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        Frame frame;
-        std::uint64_t serial = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return pending_.has_value() || stopWriter_; });
-            if (!pending_) return;
-            frame = std::move(*pending_);
-            pending_.reset();
-            serial = published_;
-        }
+        wake_.wait(lock, [this] { return pending_.has_value() || stopWriter_; });
+        if (!pending_) return;
+        const Frame frame = std::move(*pending_);
+        pending_.reset();
+        const std::uint64_t serial = published_;
+        lock.unlock();
         send(frame);
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            handled_ = serial;
-        }
+        lock.lock();
+        handled_ = serial;
         sent_.notify_all();
         if (frame.last) return;
     }
@@ -229,10 +225,10 @@ void Display::send(const Frame& frame) {
     std::string bytes;
     if (frame.setup) bytes += terminalSetup();
     if (frame.bell) bytes += '\a';
-    const bool full = frame.setup || !haveShown_;
+    // Every cell is drawn after a setup, which the first frame always has.
     const std::string cells =
-        renderFrame(full ? nullptr : &shown_, frame.cells, frame.area, color_);
-    if (full) {
+        renderFrame(frame.setup ? nullptr : &shown_, frame.cells, frame.area, color_);
+    if (frame.setup) {
         bytes += cells;
         bytes += frame.reports;
     } else if (!frame.reports.empty() && !cells.empty()) {
@@ -245,7 +241,6 @@ void Display::send(const Frame& frame) {
     bytes += frame.after;
     if (!bytes.empty() && !write(bytes)) return;
     shown_ = frame.cells;
-    haveShown_ = true;
     terminal_.setRestore(frame.restore);
 }
 

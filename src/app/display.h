@@ -77,7 +77,7 @@ class Display {
     void pollEvents();
     Frame snapshot();
     // Hands `frame` to the writer in place of one it has not taken yet; with `wait`, returns
-    // once it is sent.
+    // once it is sent. A frame with `after` text is always waited for (or is the last one).
     void publish(Frame frame, bool wait);
     void writerLoop();
     void send(const Frame& frame);  // on the writer thread
@@ -115,9 +115,8 @@ class Display {
     bool stopWriter_ = false;
     OutputResult failure_;
 
-    // The writer's own.
+    // The writer's own: the screen the terminal was last sent.
     ScreenCells shown_{};
-    bool haveShown_ = false;
     std::thread writer_;
 };
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -47,6 +49,12 @@ class ScreenTerminal : public Terminal {
     }
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override { return std::exchange(events, TerminalEvents{}); }
+    std::thread startThread(std::function<void()> body) override {
+        if (noThreads)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return Terminal::startThread(std::move(body));
+    }
     std::uint64_t monotonicMillis() override { return now; }
     bool colorWanted() override { return color; }
 
@@ -66,6 +74,18 @@ class ScreenTerminal : public Terminal {
         }
         return ::testing::AssertionFailure()
                << writes_.size() << " writes, " << count << " expected";
+    }
+    // Waits until a write after the first one starts with `prefix`.
+    ::testing::AssertionResult waitForWriteStartingWith(const std::string& prefix) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool seen = changed_.wait_for(lock, 60s, [&] {
+            for (std::size_t i = 1; i < writes_.size(); ++i) {
+                if (writes_[i].starts_with(prefix)) return true;
+            }
+            return false;
+        });
+        return seen ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "no such write among " << writes_.size();
     }
     void hold(bool held) {
         {
@@ -92,6 +112,7 @@ class ScreenTerminal : public Terminal {
     TerminalEvents events;  // what the next look finds
     int liveBegun = 0;
     int liveEnded = 0;
+    bool noThreads = false;  // starting a thread fails, as when the system has none left
 
   private:
     mutable std::mutex mutex_;
@@ -459,6 +480,7 @@ TEST(DisplayLive, AResizeSetsUpAndRedrawsTheWholeScreenAtTheNewSize) {
     tty.events.resized = true;
     tty.now += 50;
     screen.display.refresh();
+    EXPECT_TRUE(tty.waitForWriteStartingWith(terminalSetup()));  // not only at the end
     screen.display.finish();
     const std::vector<std::string> writes = tty.writes();
     std::size_t redraw = writes.size();
@@ -564,12 +586,39 @@ TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
     EXPECT_TRUE(terminal.cursorVisible());
     // An interrupt after the report leaves the cursor where the report left it too.
     const std::vector<std::string> restores = tty.restores();
-    ASSERT_GE(restores.size(), 2u);
+    ASSERT_GE(restores.size(), 3u);
+    EXPECT_EQ(restores[restores.size() - 3], terminalRestore());  // after the first report
     EXPECT_EQ(restores[restores.size() - 2], terminalRestore());
 
     // Once the terminal is handed back a report goes out as it is.
     screen.display.report("\r\nagain");
     EXPECT_EQ(tty.writes().back(), "\r\nagain");
+}
+
+TEST(DisplayLive, WithoutAThreadToDrawWithTheScreenIsDumpedAtTheEnd) {
+    ScreenTerminal tty;
+    tty.noThreads = true;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(5, 5);
+    screen.console.write("text\a");
+    screen.display.refresh();
+    screen.display.finish();
+    EXPECT_EQ(tty.writes(), (std::vector<std::string>{"\a", screenDump(screen.console.cells())}));
+    EXPECT_EQ(tty.liveBegun, 1);
+    EXPECT_EQ(tty.liveEnded, 1);  // the modes are handed back at once
+}
+
+TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack) {
+    ScreenTerminal tty;
+    {
+        Screen screen(tty);
+        screen.display.start();
+        screen.console.write("never finished");
+        screen.display.refresh();
+        ASSERT_TRUE(tty.waitForWrites(1));
+    }
+    EXPECT_EQ(tty.liveEnded, 1);
 }
 
 }  // namespace

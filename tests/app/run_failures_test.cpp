@@ -413,6 +413,22 @@ TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
         ::testing::ElementsAre(::testing::MatchesRegex(linePattern(57, "Device I/O error"))));
 }
 
+TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {
+    Conversion conversion(2);
+    conversion.terminal.setTerminals(true, true);  // the console: the key wait would follow
+    conversion.files.inject(failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
+    conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
+    // The interrupt comes once the report is on the screen.
+    conversion.terminal.interruptWhen(
+        [&] { return conversion.terminal.output().find("Permission denied") != std::string::npos; },
+        130);
+    const RunResult result = conversion.run();
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+    EXPECT_EQ(result.output.find("Hit any key"), std::string::npos);
+    conversion.expectDataFiles(1, 2);
+}
+
 // ---- A failing standard output ----------------------------------------------------------
 
 TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
