@@ -18,11 +18,20 @@ a/c and b/c, the time per record, the peak resident memory of each run (wait4's 
 and, when strace is installed, the system calls per record of one run of (a), (b) and (c).
 With --check the exit status is 1 when a target below is missed.
 
+A slow-terminal row (--slow-terminal RECORDS, default 20,000; 0 leaves it out) times on its
+own input, in turns,
+  (p) quenlo with standard output a pipe that is read as fast as it comes,
+  (d) quenlo drawing live into an 80 x 25 pseudo-terminal that is read at about 1,000 bytes
+      a second (--slow-rate), as a serial line or a slow remote link would take them,
+and checks that the screen (d) leaves, played back on a terminal model, is exactly the dump
+of (p).
+
 Targets: a/c <= 1.10 and b/c <= 1.25 at 100,000 records; time per record of (a) at 100,000
 within 1.3 times that at 10,000; peak memory of (a) and (b) under 8 MiB and the same at
-10,000 and 100,000 records (within 128 KiB, the run-to-run jitter of the kernel's count).
+10,000 and 100,000 records (within 128 KiB, the run-to-run jitter of the kernel's count);
+d/p <= 1.25 with the exact final screen.
 
-    python3 bench/run.py --records '' --rerun 100000
+    python3 bench/run.py --records '' --slow-terminal 0 --rerun 100000
 
 adds (or, with no --records, runs alone) the re-run row: quenlo (a) and the floor (c) each
 replacing the data files an earlier run left in their directory, every repeat over the
@@ -43,6 +52,7 @@ import sys
 import tempfile
 import termios
 import threading
+import time
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -163,6 +173,148 @@ def syscalls(argv, cwd, terminal, records):
     return {name: count / records for name, count in counts.items()}
 
 
+# ---- The slow terminal --------------------------------------------------------------------
+
+class ScreenModel:
+    """The 80 x 25 terminal as far as quenlo drives it: cursor moves, erasing, saving and
+    restoring the cursor, text in UTF-8; attributes, bells and modes are passed over."""
+
+    CSI = re.compile(rb"\x1b\[([0-9;?]*)([A-Za-z])")
+
+    def __init__(self, rows=25, columns=80):
+        self.rows, self.columns = rows, columns
+        self.cells = [[" "] * columns for _ in range(rows)]
+        self.row = self.column = 0
+        self.saved = (0, 0)
+
+    def feed(self, data):
+        i = 0
+        text = bytearray()
+        while i < len(data):
+            byte = data[i]
+            if byte == 0x1b:
+                self._text(text)
+                m = self.CSI.match(data, i)
+                if m:
+                    self._control(m.group(1).decode(), m.group(2).decode())
+                    i = m.end()
+                    continue
+                if data[i + 1:i + 2] == b"7":
+                    self.saved = (self.row, self.column)
+                elif data[i + 1:i + 2] == b"8":
+                    self.row, self.column = self.saved
+                i += 2
+                continue
+            if byte in (0x07, 0x0d, 0x0a):
+                self._text(text)
+                if byte == 0x0d:
+                    self.column = 0
+                elif byte == 0x0a:
+                    self.row = min(self.row + 1, self.rows - 1)
+            else:
+                text.append(byte)
+            i += 1
+        self._text(text)
+
+    def _text(self, text):
+        for ch in text.decode("utf-8", "replace"):
+            self.cells[self.row][min(self.column, self.columns - 1)] = ch
+            self.column = min(self.column + 1, self.columns - 1)
+        text.clear()
+
+    def _control(self, parameters, final):
+        if final == "H":
+            numbers = [int(p) if p else 1 for p in parameters.split(";")] if parameters else []
+            row, column = (numbers + [1, 1])[:2]
+            self.row, self.column = row - 1, column - 1
+        elif final == "J" and parameters == "2":
+            self.cells = [[" "] * self.columns for _ in range(self.rows)]
+
+    def dump(self):
+        return "".join("".join(row).rstrip(" ") + "\n" for row in self.cells).encode()
+
+
+def run_reading(argv, cwd, rate):
+    """Runs argv in cwd with standard output on a pipe (rate None), read as fast as it comes,
+    or on an 80 x 25 pseudo-terminal read at about `rate` bytes a second while the program
+    runs (and as fast as it comes once it has ended). Returns (exit status, bytes read)."""
+    if rate is None:
+        reader_end, writer_end = os.pipe()
+    else:
+        reader_end, writer_end = pty.openpty()
+        fcntl.ioctl(writer_end, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    received = []
+    ended = threading.Event()
+    chunk = 65536 if rate is None else max(1, rate // 20)
+
+    def read():
+        while True:
+            try:
+                data = os.read(reader_end, chunk if not ended.is_set() else 65536)
+            except OSError:  # EIO once the last writer of a terminal is gone
+                return
+            if not data:
+                return
+            received.append(data)
+            if rate is not None and not ended.is_set():
+                time.sleep(len(data) / rate)
+
+    reader = threading.Thread(target=read)
+    reader.start()
+    env = dict(os.environ, TERM=os.environ.get("TERM") or "xterm")
+    env.pop("NO_COLOR", None)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+            os.dup2(writer_end, 1)
+            os.execve(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    os.close(writer_end)
+    status = os.waitpid(pid, 0)[1]
+    ended.set()
+    reader.join()
+    os.close(reader_end)
+    return status, b"".join(received)
+
+
+def slow_terminal(quenlo, measure, work, records, repeats, rate):
+    """Best times of (p) and (d) on one input, the bytes (d) received, and whether the screen
+    it left is exactly the dump of (p)."""
+    input_dir = os.path.join(work, "SLOW%d" % records)
+    generate.generate(input_dir, records)
+    config = "../../SLOW%d/BENCH.CFG" % records
+    report = os.path.join(work, "measure-slow.txt")
+    best = {}
+    received = 0
+    exact = True
+    for _ in range(repeats):
+        dumps = {}
+        for key, kind_rate in (("p", None), ("d", rate)):
+            run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
+            status, data = run_reading([measure, report, quenlo, config], run_dir, kind_rate)
+            if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+                raise SystemExit("quenlo (%s) ended with status %d" % (key, status))
+            with open(report) as f:
+                seconds = float(f.read().split()[0])
+            best[key] = min(best.get(key, seconds), seconds)
+            digest(run_dir, records)
+            shutil.rmtree(run_dir)
+            if key == "d":
+                received = len(data)
+                screen = ScreenModel()
+                screen.feed(data)
+                dumps[key] = screen.dump()
+            else:
+                dumps[key] = data
+        exact = exact and dumps["d"] == dumps["p"]
+    shutil.rmtree(os.path.join(work, "RUNS"))
+    shutil.rmtree(input_dir)
+    return best, received, exact
+
+
 def mib(value):
     return "%.2f" % (value / MIB)
 
@@ -232,6 +384,10 @@ def main():
     parser.add_argument("--check", action="store_true", help="exit 1 when a target is missed")
     parser.add_argument("--rerun", type=int, default=0, metavar="RECORDS",
                         help="also time a re-run over RECORDS existing data files")
+    parser.add_argument("--slow-terminal", type=int, default=20000, metavar="RECORDS",
+                        help="records of the slow-terminal row (default 20000; 0: none)")
+    parser.add_argument("--slow-rate", type=int, default=1000, metavar="BYTES",
+                        help="bytes a second the slow terminal reads (default 1000)")
     args = parser.parse_args()
 
     if args.quenlo and args.floor and args.measure:
@@ -281,6 +437,10 @@ def main():
             results[records] = (best, rss, calls)
             shutil.rmtree(os.path.join(work, "RUNS"))
             shutil.rmtree(input_dir)
+        slow = None
+        if args.slow_terminal > 0:
+            slow = slow_terminal(quenlo, measure, work, args.slow_terminal, args.repeats,
+                                 args.slow_rate)
     finally:
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)
@@ -311,6 +471,16 @@ def main():
                                                             for k in "abc")))
 
     missed = []
+    if slow:
+        best, received, exact = slow
+        ratio = best["d"] / best["p"]
+        print()
+        print("slow terminal, %d records: (p) pipe %.3f s, (d) pty read at %d bytes/s %.3f s, "
+              "d/p %.3f; %d bytes reached the terminal; final screen %s"
+              % (args.slow_terminal, best["p"], args.slow_rate, best["d"], ratio, received,
+                 "exact" if exact else "WRONG"))
+        missed += [] if ratio <= 1.25 else ["d/p %.3f > 1.25" % ratio]
+        missed += [] if exact else ["the slow terminal's final screen is not the dump"]
     print()
     if 100000 in results:
         best, rss, _ = results[100000]

@@ -54,14 +54,25 @@ class MemoryTerminal : public Terminal {
     bool color = true;
     TerminalSize size{};
     std::string output;  // everything written to standard output
+    std::string errors;  // everything written to standard error
     std::string interruptRestore;
 
     bool stdoutIsTerminal() override { return isTerminal; }
     bool stdinIsTerminal() override { return false; }
-    void writeStdout(std::string_view bytes) override { output.append(bytes); }
+    bool stderrIsTerminal() override { return false; }
+    // Live, the display's writer thread writes; the run reads only after it has ended.
+    OutputResult writeStdout(std::string_view bytes) override {
+        output.append(bytes);
+        return {};
+    }
+    void writeStderr(std::string_view bytes) override { errors.append(bytes); }
     TerminalSize terminalSize() override { return size; }
     void waitForKey() override {}
-    void setInterruptRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    void beginLive() override {}
+    void endLive() override {}
+    void setRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    void setInterruptHandling(InterruptHandling) override {}
+    TerminalEvents takeEvents() override { return {}; }
     // Moves on by 20 ms at every look, so that a live run sends frames now and then.
     std::uint64_t monotonicMillis() override { return clock_ += 20; }
     bool colorWanted() override { return color; }

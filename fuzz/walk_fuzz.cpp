@@ -113,8 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!dump.empty() && dump.front() == '\a') dump.remove_prefix(1);
         FUZZ_CHECK(fuzz::isScreenDump(dump));
     } else {
-        // The terminal is handed back at the end: auto-wrap and the cursor on again.
-        FUZZ_CHECK(out.ends_with("\x1b[?7h\x1b[?25h"));
+        // The terminal is handed back at the end: auto-wrap and the cursor on again; then, when
+        // the screen did not fit the terminal, a line break and the dump.
+        constexpr std::string_view kRestored = "\x1b[?7h\x1b[?25h";
+        const std::size_t restored = out.rfind(kRestored);
+        FUZZ_CHECK(restored != std::string_view::npos);
+        const std::string_view after = out.substr(restored + kRestored.size());
+        if (!after.empty()) {
+            FUZZ_CHECK(terminal.size.rows < 25 || terminal.size.columns < 80);
+            FUZZ_CHECK(after.starts_with("\r\n"));
+            std::string dump;
+            for (char c : after.substr(2)) {
+                if (c != '\r') dump += c;
+            }
+            FUZZ_CHECK(fuzz::isScreenDump(dump));
+        }
         FUZZ_CHECK(terminal.interruptRestore.empty());
     }
     return 0;

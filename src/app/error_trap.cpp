@@ -20,7 +20,32 @@ bool isMainModule(const Where& where) {
     return baseName(where) != "framed_box.cpp";
 }
 
+void appendPart(std::string& line, std::string_view part) {
+    if (part.empty()) return;
+    line += ": ";
+    for (char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+}
+
 }  // namespace
+
+std::string failureLine(const QuenloError& failure) {
+    std::string line = "quenlo: error " + std::to_string(failure.code()) + " (";
+    line += messageText(failure.code());
+    line += ')';
+    appendPart(line, failure.subject());
+    appendPart(line, failure.reason());
+    line += '\n';
+    return line;
+}
 
 bool ErrorTrap::take(ErrorCode code) {
     code_ = code;

@@ -32,6 +32,12 @@ class ErrorTrap {
 // location, a line break.
 std::string fallbackReport(ErrorCode code, const Where& where);
 
+// The line a failure writes to standard error: "quenlo: error N (standard text)", then ": "
+// and what failed, then ": " and the host's reason, each only when known, and a line feed.
+// Control bytes in the last two (a name from a configuration file may hold any byte) are
+// written as \xHH, so that the line stays one line and never drives a terminal.
+std::string failureLine(const QuenloError& failure);
+
 // The module name of a place, 8 characters: "FRAMEBOX" for the box routine, "QUENLO  " for
 // the rest. It is told from the name of the source file that raised the failure, so renaming
 // framed_box.cpp changes what the program writes.

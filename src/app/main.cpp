@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/run.h"
 #include "host/posix_file_system.h"
+#include "host/posix_process.h"
 #include "host/posix_terminal.h"
 #include "host/standard_output.h"
 
@@ -15,6 +16,9 @@ constexpr int kExitOutputFailed = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: closed standard descriptors on /dev/null, SIGPIPE and
+    // SIGXFSZ ignored.
+    quenlo::preparePosixProcess();
     // The raw argument text: the words after the program's name joined with single blanks.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -29,7 +29,8 @@ struct Run {
         : terminal(t),
           console([this] { display.bell(); }),
           display(t, console),
-          files(fileSystem) {}
+          files(fileSystem),
+          failureLines(!(t.stdoutIsTerminal() && t.stderrIsTerminal())) {}
     Terminal& terminal;
     TextConsole console;
     Display display;
@@ -37,15 +38,26 @@ struct Run {
     ErrorTrap trap;
     std::string boxTitle;  // shared by the usage box and the error box
     int status = kExitNormal;
+    // Every failure is also written to standard error as one line, unless the screen shows
+    // it there: standard output and standard error both terminals.
+    bool failureLines;
 };
+
+void writeFailureLine(Run& run, const QuenloError& failure) {
+    if (run.failureLines) run.terminal.writeStderr(failureLine(failure));
+}
 
 void convertList(Run& run, const Configuration& configuration) {
     DirListReader reader(run.files, kListFile);
     reader.open(configuration.line(1));
     // One run at a time writes the data files of a directory.
     run.files.lockWorkingDirectory();
+    // From here data files are written: an interrupt is only recorded, and the walk stops
+    // before the next record, so that the file being written is complete and closed.
+    run.terminal.setInterruptHandling(InterruptHandling::Record);
     for (long long n = 1;;) {
         run.display.refresh();
+        if (run.display.interruptStatus() != 0) return;
         if (reader.atEnd()) return;
         const std::string shownName = dataFileName(n);
         const std::string page = pageName(n);
@@ -80,6 +92,7 @@ int driverSequence(Run& run, std::string_view commandLine) {
     const Configuration configuration = readConfiguration(run.files, argument);
     drawTitlePanel(run.console, std::string(kVersion));
     showListPath(run.console, configuration.line(1));
+    // An interrupted walk ends as the whole list does; the exit status tells them apart.
     convertList(run, configuration);
     run.files.closeAll();
     showNormalEnd(run.console);
@@ -109,6 +122,7 @@ void writeFallbackReport(Run& run, const QuenloError& failure) {
     run.trap.take(failure.code());
     run.status = exitStatusOf(failure.code());
     run.display.report(fallbackReport(failure.code(), failure.where()));
+    writeFailureLine(run, failure);
 }
 
 // The end of every run: the code cleared and the trap busy for good, then every open file
@@ -125,17 +139,34 @@ void endRun(Run& run, std::optional<QuenloError> unhandled) {
 
 // After a fallback report on the console, the user reads it before the program ends.
 void pauseAfterReport(Run& run) {
-    if (run.trap.currentCode() == 0) return;
+    if (run.trap.currentCode() == 0 || run.display.interruptStatus() != 0) return;
     if (!run.terminal.stdinIsTerminal() || !run.terminal.stdoutIsTerminal()) return;
     run.display.report("\r\nHit any key to return to system");
     run.terminal.waitForKey();
     run.display.report("\r\n");
 }
 
+// An interrupt's status comes first, then the run's own failure, then a failure of standard
+// output (which also gets its line on standard error).
+int finalStatus(Run& run) {
+    if (const int interrupted = run.display.interruptStatus(); interrupted != 0) {
+        return interrupted;
+    }
+    const ErrorCode output = run.display.outputFailure();
+    if (output != 0) {
+        writeFailureLine(run, QuenloError(output, Where::current(), "standard output",
+                                          run.display.outputFailureReason()));
+    }
+    const bool ownFailure = run.status != kExitNormal && run.status != kExitUsage;
+    return output != 0 && !ownFailure ? output : run.status;
+}
+
 }  // namespace
 
 int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal) {
     Run run(files, terminal);
+    // Until the walk no file is written: an interrupt ends the run at once.
+    terminal.setInterruptHandling(InterruptHandling::EndAtOnce);
     run.display.start();
 
     // The one trap of the run: a failure of the driver goes to the error box; a failure the
@@ -144,12 +175,16 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& termina
         attempt([&] { run.status = driverSequence(run, commandLine); });
     if (failure && run.trap.take(failure->code())) {
         run.status = exitStatusOf(failure->code());
+        writeFailureLine(run, *failure);
         failure = attempt([&] { drawErrorBox(run.console, run.boxTitle, run.trap.currentCode()); });
     }
     endRun(run, failure);
+    // Every file is closed: from here an interrupt ends the run at once, also in the key
+    // wait and while the final frame waits for the terminal.
+    terminal.setInterruptHandling(InterruptHandling::EndAtOnce);
     pauseAfterReport(run);
     run.display.finish();
-    return run.status;
+    return finalStatus(run);
 }
 
 }  // namespace quenlo

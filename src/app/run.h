@@ -14,7 +14,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInternalFailure = 255;
 
 // Runs one conversion on `files` and `terminal`. The exit status is 0 after the normal end,
-// 2 after the usage box, and the failure's code after a failure.
+// 2 after the usage box, and the failure's code after a failure; the status an interrupt asks
+// for (128 + signal) after an interrupt; when writing standard output failed in a run without
+// a failure of its own, 61 for a full device and 57 otherwise.
 int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal);
 
 }  // namespace quenlo

@@ -1,4 +1,11 @@
-// The standard streams, the terminal, the interrupt signals and the clock of a POSIX host.
+// The standard streams, the terminal, its signals and the clock of a POSIX host.
+//
+// Signals met: SIGINT, SIGTERM, SIGHUP and SIGQUIT as interrupts (see InterruptHandling);
+// SIGTSTP, SIGTTIN and SIGTTOU hand the terminal back and stop the process with the signal's
+// own default action; SIGCONT sets the terminal up again and reports `resumed`; SIGWINCH
+// reports `resized`. A signal ignored when the program starts (nohup, a background job
+// without job control) stays ignored. The handlers are installed by the first
+// setInterruptHandling or beginLive and stay for the rest of the process.
 #pragma once
 
 #include "host/terminal.h"
@@ -9,10 +16,18 @@ class PosixTerminal : public Terminal {
   public:
     bool stdoutIsTerminal() override;
     bool stdinIsTerminal() override;
-    void writeStdout(std::string_view bytes) override;
+    bool stderrIsTerminal() override;
+    OutputResult writeStdout(std::string_view bytes) override;
+    void writeStderr(std::string_view bytes) override;
     TerminalSize terminalSize() override;
     void waitForKey() override;
-    void setInterruptRestore(std::string_view bytes) override;
+    void beginLive() override;
+    void endLive() override;
+    void setRestore(std::string_view bytes) override;
+    void setInterruptHandling(InterruptHandling mode) override;
+    TerminalEvents takeEvents() override;
+    // The thread starts with every signal above blocked, so they are met on the run's thread.
+    std::thread startThread(std::function<void()> body) override;
     std::uint64_t monotonicMillis() override;
     bool colorWanted() override;
 };

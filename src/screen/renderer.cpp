@@ -59,6 +59,20 @@ std::string screenDump(const ScreenCells& cells) {
     return out;
 }
 
+bool allTextInside(const ScreenCells& cells, TerminalArea area) {
+    const TerminalArea shown = visible(area);
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            if (row <= shown.rows && column <= shown.columns) continue;
+            if (!isBlank(
+                    cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)].ch)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::string attributeSequence(std::uint8_t attribute, bool color) {
     if (!color) return {};
     const int foreground = attribute & 0x0F;

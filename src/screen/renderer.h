@@ -20,6 +20,10 @@ struct TerminalArea {
 // blanks (cells showing U+0020: codes 32 and 0) and ended by a line feed.
 std::string screenDump(const ScreenCells& cells);
 
+// Whether every cell that shows a glyph (not a blank, see screenDump) lies inside `area`: the
+// whole screen can be seen on such a terminal.
+bool allTextInside(const ScreenCells& cells, TerminalArea area);
+
 // The bytes that bring a terminal showing `previous` to `next`: only the cells whose look
 // differs, each placed with an absolute cursor move when the cursor is not already there,
 // with a select-graphic-rendition sequence only where the attribute changes. With

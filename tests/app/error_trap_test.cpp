@@ -132,5 +132,27 @@ TEST(ErrorTrap, EndingClearsTheCodeAndTakesNoFailure) {
     EXPECT_EQ(trap.currentCode(), 53);
 }
 
+TEST(FailureLine, CodeAndTextThenWhatFailedAndWhyWhenKnown) {
+    struct Case {
+        ErrorCode code;
+        std::string subject, reason;
+        std::string line;
+    };
+    const Case cases[] = {
+        {53, "Q.CFG", "No such file or directory",
+         "quenlo: error 53 (File not found): Q.CFG: No such file or directory\n"},
+        {5, "record 3", "", "quenlo: error 5 (Illegal function call): record 3\n"},
+        {57, "", "Input/output error", "quenlo: error 57 (Device I/O error): Input/output error\n"},
+        {61, "", "", "quenlo: error 61 (Disk full)\n"},
+        {1, "", "", "quenlo: error 1 (Unprintable error)\n"},
+        // A name read from a file may hold any byte: control bytes are spelled out.
+        {76, "C:\\\x1b[2J\nX\x7f", "",
+         "quenlo: error 76 (Path not found): C:\\\\x1B[2J\\x0AX\\x7F\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureLine(QuenloError(c.code, Where::current(), c.subject, c.reason)), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace quenlo::test

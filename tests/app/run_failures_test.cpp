@@ -1,6 +1,7 @@
 // Whole runs in this process against a real temporary directory, with host failures injected:
 // the code shown, the exit status, the data files left, and the plain report of a failure
-// that comes while the run is ending.
+// that comes while the run is ending; the line each failure writes to standard error; an
+// interrupt during the walk; a standard output that fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "screen/cp437.h"
 #include "support/fault_file_system.h"
+#include "support/terminal_replay.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -312,6 +315,225 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
                 EXPECT_LT(report, prompt);
             }
         }
+    }
+}
+
+// ---- The line on standard error -------------------------------------------------------
+
+// The lines written to standard error, each checked against a pattern: the code and its
+// standard text, then possibly what failed and why (named by the file operations).
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+        found.push_back(text.substr(from, end - from));
+    }
+    EXPECT_EQ(from, text.size()) << "standard error does not end with a line feed";
+    return found;
+}
+
+std::string linePattern(ErrorCode code, std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        if (std::string_view("()/[].").find(c) != std::string_view::npos) escaped += '\\';
+        escaped += c;
+    }
+    return "quenlo: error " + std::to_string(code) + " \\(" + escaped + "\\)(: [^\n]+)?";
+}
+
+TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        std::string line2;
+        std::vector<Fault> faults;
+        bool blankThirdRecord;
+        std::vector<std::string> patterns;
+    };
+    using H = HostCall;
+    using F = HostFailure;
+    const Case cases[] = {
+        {"a missing configuration",
+         "missing.cfg",
+         "two",
+         {},
+         false,
+         {linePattern(53, "File not found")}},
+        {"a blank directory path",
+         "q.cfg",
+         "two",
+         {},
+         true,
+         {"quenlo: error 5 \\(Illegal function call\\): record 3"}},
+        {"the box's failure, then each plainly reported one",
+         "q.cfg",
+         std::string(600, 'x'),
+         {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
+          failCall(H::Close, F::Locked, 1, "DIR.LST"),
+          failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
+         false,
+         {linePattern(57, "Device I/O error"), linePattern(70, "Permission denied"),
+          linePattern(57, "Device I/O error")}},
+        {"no failure", "q.cfg", "two", {}, false, {}},
+    };
+    struct Streams {
+        bool stdoutTerminal, stderrTerminal;
+    };
+    for (const Case& c : cases) {
+        for (const Streams streams : {Streams{false, false}, Streams{true, false},
+                                      Streams{false, true}, Streams{true, true}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << ", stdout terminal " << streams.stdoutTerminal
+                         << ", stderr terminal " << streams.stderrTerminal);
+            Conversion conversion(3, c.line2);
+            if (c.blankThirdRecord) {
+                writeFile(conversion.dir / "DIR.LST",
+                          sample::list(2) + record("", "D:\\X", "blank") + sample::list(1));
+            }
+            conversion.terminal.setTerminals(false, streams.stdoutTerminal, streams.stderrTerminal);
+            for (const Fault& fault : c.faults) conversion.files.inject(fault);
+            conversion.run(c.commandLine);
+            const std::vector<std::string> written = lines(conversion.terminal.errors());
+            if (streams.stdoutTerminal && streams.stderrTerminal) {
+                EXPECT_THAT(written, IsEmpty());
+                continue;
+            }
+            ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.errors();
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                EXPECT_THAT(written[i], ::testing::MatchesRegex(c.patterns[i]));
+            }
+        }
+    }
+}
+
+// ---- An interrupt during the walk -----------------------------------------------------
+
+// The terminal's cells as the model's code page 437 codes would show them.
+std::u32string shownRow(const TerminalReplay& terminal, int row) {
+    std::u32string text;
+    for (int column = 1; column <= terminal.columns(); ++column) {
+        text += terminal.cell(row, column).glyph;
+    }
+    return text;
+}
+
+std::u32string expectedRow(std::string_view cp437) {
+    std::u32string text;
+    for (char c : cp437) text += cp437ToCodePoint(static_cast<unsigned char>(c));
+    return text;
+}
+
+TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
+    struct Case {
+        const char* what;
+        int arrivesWith;  // the interrupt arrives once this data file exists (0: at once)
+        int status;
+        int complete;  // data files written
+    };
+    const Case cases[] = {
+        {"before the first record", 0, 130, 0},
+        {"while record 3 is written", 3, 130, 3},
+        {"while the last record is written", 6, 143, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conversion(6);
+        conversion.terminal.setTerminals(false, true);  // drawn live, so the cursor shows
+        const std::string marker = conversion.dir / dataName(c.arrivesWith);
+        conversion.terminal.interruptWhen([&] { return c.arrivesWith == 0 || fileExists(marker); },
+                                          c.status);
+        const RunResult result = conversion.run();
+        EXPECT_EQ(result.status, c.status);
+        conversion.expectDataFiles(c.complete, 6);
+        EXPECT_FALSE(fileExists(conversion.dir / dataName(c.complete + 1)));
+
+        TerminalReplay terminal(25, 80);
+        terminal.feed(result.output);
+        EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+        EXPECT_EQ(terminal.cursorRow(), 13);
+        EXPECT_EQ(terminal.cursorColumn(), 1);
+        EXPECT_TRUE(terminal.cursorVisible());
+        const std::string shownName =
+            c.complete == 0 ? std::string(46, ' ') : " " + dataName(c.complete);
+        EXPECT_EQ(shownRow(terminal, 9).substr(33, shownName.size()), expectedRow(shownName));
+        EXPECT_THAT(conversion.terminal.errors(), IsEmpty());
+    }
+}
+
+TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
+    Conversion conversion(4);
+    conversion.files.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, 1, "2.dat"));
+    conversion.terminal.interruptWhen([&] { return fileExists(conversion.dir / "2.dat"); }, 129);
+    const RunResult result = conversion.run();
+    EXPECT_EQ(result.status, 129);
+    const PipedOutput piped = splitOutput(result);
+    ASSERT_EQ(piped.rows.size(), 25u);
+    EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(57)));
+    conversion.expectDataFiles(1, 4);
+    EXPECT_THAT(
+        lines(conversion.terminal.errors()),
+        ::testing::ElementsAre(::testing::MatchesRegex(linePattern(57, "Device I/O error"))));
+}
+
+TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {
+    Conversion conversion(2);
+    conversion.terminal.setTerminals(true, true);  // the console: the key wait would follow
+    conversion.files.inject(failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
+    conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
+    // The interrupt comes once the report is on the screen.
+    conversion.terminal.interruptWhen(
+        [&] { return conversion.terminal.output().find("Permission denied") != std::string::npos; },
+        130);
+    const RunResult result = conversion.run();
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+    EXPECT_EQ(result.output.find("Hit any key"), std::string::npos);
+    conversion.expectDataFiles(1, 2);
+}
+
+// ---- A failing standard output ----------------------------------------------------------
+
+TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        std::size_t taken;  // bytes standard output takes before it fails
+        OutputOutcome outcome;
+        int status;
+        int complete;  // data files written
+    };
+    const Case cases[] = {
+        {"a full device", "q.cfg", 0, OutputOutcome::Full, 61, 3},
+        {"a closed pipe", "q.cfg", 0, OutputOutcome::Failed, 57, 3},
+        {"full within the dump", "q.cfg", 700, OutputOutcome::Full, 61, 3},
+        {"full at the usage box", "", 0, OutputOutcome::Full, 61, 0},
+        {"the run's own failure first", "missing.cfg", 0, OutputOutcome::Failed, 53, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Bells in every field: standard output is written all through the walk.
+        Conversion conversion(0);
+        std::string list;
+        for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
+        writeFile(conversion.dir / "DIR.LST", list);
+        conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        const RunResult result = conversion.run(c.commandLine);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_LE(result.output.size(), c.taken);
+        EXPECT_EQ(conversion.terminal.writesAfterFailure(), 0);
+        for (int n = 1; n <= c.complete; ++n) {
+            EXPECT_EQ(
+                readFile(conversion.dir / dataName(n)),
+                dataFile({"C:\\D\a" + std::to_string(n), "\a", conversion.line2, "three",
+                          std::to_string(n) + ".htm", "file:///D:\\\a", "five", "six", "seven"}));
+        }
+        const std::vector<std::string> written = lines(conversion.terminal.errors());
+        ASSERT_FALSE(written.empty());
+        const std::string text =
+            c.outcome == OutputOutcome::Full ? "Disk full" : "Device I/O error";
+        const int code = c.outcome == OutputOutcome::Full ? 61 : 57;
+        EXPECT_EQ(written.back(), "quenlo: error " + std::to_string(code) + " (" + text +
+                                      "): standard output: the device's reason");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,9 @@ using namespace std::chrono_literals;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-constexpr auto kWaitLimit = 20s;
+// Generous: a wait ends as soon as its condition holds, and a long conversion on a loaded
+// machine (or under the sanitizers) may take a minute.
+constexpr auto kWaitLimit = 120s;
 
 // ---- Running tmux -----------------------------------------------------------------------
 
@@ -197,51 +200,29 @@ std::vector<std::string> glyphsOf(const std::string& utf8) {
     return glyphs;
 }
 
-// ---- A private tmux server with one 80 x 25 pane ---------------------------------------
+// ---- A private tmux server with one pane ------------------------------------------------
 
-// The pane runs a shell script that starts the program, keeps its process id and exit
-// status in the control directory, waits for the test to let it go on, prints "AFTER" and
-// then idles, so that the pane stays as the program and the shell left it.
-class TmuxPane {
+struct PaneOptions {
+    int rows = kRows;
+    bool noColor = false;
+    std::vector<std::string> environment;  // "NAME=value" for the program only
+};
+
+// A tmux server of its own with one pane of 80 columns. The base runs tmux and reads the pane.
+class Pane {
   public:
-    TmuxPane(const TempDir& control, const std::string& workDir,
-             const std::vector<std::string>& args, bool noColor)
-        : control_(control) {
+    explicit Pane(const TempDir& control) : control_(control) {
         static int counter = 0;
         socket_ = "quenlo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        std::string command = "'" + std::string(QUENLO_BINARY) + "'";
-        for (const auto& arg : args) command += " '" + arg + "'";
-        const std::string c = control.path();
-        std::string script;
-        script += "trap : INT\n";  // the shell outlives a Ctrl-C meant for the program
-        script += "cd '" + workDir + "' || exit 1\n";
-        script += noColor ? "NO_COLOR=1; export NO_COLOR\n" : "unset NO_COLOR\n";
-        // The inner shell records its process id and becomes the program.
-        script +=
-            "sh -c 'echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid\" && exec \"$@\"' '" +
-            c + "' " + command + "\n";
-        script +=
-            "echo $? > '" + c + "/status.tmp'; mv '" + c + "/status.tmp' '" + c + "/status'\n";
-        script += "tmux -L '" + socket_ + "' wait-for go\n";
-        script += "printf AFTER\n";
-        script += ": > '" + c + "/after'\n";
-        script += "exec sleep 600\n";
-        writeFile(control / "run.sh", script);
-        started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(kColumns),
-                         "-y", std::to_string(kRows), "-c", workDir, "exec sh '" + c + "/run.sh'"});
-        if (started_.status == 0) {
-            socketPath_ = tmux({"display-message", "-p", "#{socket_path}"}).output;
-            if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
-        }
     }
     // The server goes, with the idle shell of its pane; its socket file stays behind
     // unless removed.
-    ~TmuxPane() {
+    ~Pane() {
         tmux({"kill-server"});
         if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
     }
-    TmuxPane(const TmuxPane&) = delete;
-    TmuxPane& operator=(const TmuxPane&) = delete;
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
 
     CommandResult started() const { return started_; }
 
@@ -289,14 +270,123 @@ class TmuxPane {
 
     int status() const { return std::stoi(readFile(control_ / "status")); }
     pid_t pid() const { return static_cast<pid_t>(std::stol(readFile(control_ / "pid"))); }
-    CommandResult letShellGoOn() const { return tmux({"wait-for", "-S", "go"}); }
+    // `stty -a` in the pane before the program started and after it ended, and whether
+    // both were taken.
+    std::string stty(const std::string& when) const {
+        return readFile(control_ / ("stty." + when));
+    }
 
-  private:
+  protected:
+    void start(const std::string& workDir, int rows, const std::string& command) {
+        started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(kColumns),
+                         "-y", std::to_string(rows), "-c", workDir, command});
+        if (started_.status == 0) {
+            socketPath_ = tmux({"display-message", "-p", "#{socket_path}"}).output;
+            if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+        }
+    }
+    // The program with its arguments, quoted for the shell, and the environment it gets.
+    static std::string programCommand(const std::vector<std::string>& args,
+                                      const PaneOptions& options) {
+        std::string command;
+        if (!options.environment.empty()) {
+            command += "env";
+            for (const auto& entry : options.environment) command += " '" + entry + "'";
+            command += ' ';
+        }
+        command += "'" + std::string(QUENLO_BINARY) + "'";
+        for (const auto& arg : args) command += " '" + arg + "'";
+        return command;
+    }
+    // A shell command that records its process id in the control directory and becomes the
+    // program.
+    std::string recordingPid(const std::string& program) const {
+        const std::string c = control_.path();
+        return "sh -c 'echo $$ > \"$0/pid.tmp\" && mv \"$0/pid.tmp\" \"$0/pid\" && exec \"$@\"' '" +
+               c + "' " + program;
+    }
+
     const TempDir& control_;
     std::string socket_;
+
+  private:
     std::string socketPath_;
     CommandResult started_;
 };
+
+// The pane runs a shell script that records `stty -a`, starts the program, keeps its
+// process id, its exit status and `stty -a` again in the control directory, waits for the
+// test to let it go on, prints "AFTER" and then idles, so that the pane stays as the program
+// and the shell left it.
+class TmuxPane : public Pane {
+  public:
+    TmuxPane(const TempDir& control, const std::string& workDir,
+             const std::vector<std::string>& args, const PaneOptions& options = {})
+        : Pane(control) {
+        const std::string c = control.path();
+        std::string script;
+        // The shell outlives a Ctrl-C or Ctrl-\ meant for the program.
+        script += "trap : INT QUIT\n";
+        script += "cd '" + workDir + "' || exit 1\n";
+        script += options.noColor ? "NO_COLOR=1; export NO_COLOR\n" : "unset NO_COLOR\n";
+        script += "stty -a > '" + c + "/stty.before'\n";
+        script += recordingPid(programCommand(args, options)) + "\n";
+        script += "echo $? > '" + c + "/status.tmp'\n";
+        script += "stty -a > '" + c + "/stty.after'\n";
+        script += "mv '" + c + "/status.tmp' '" + c + "/status'\n";
+        script += "tmux -L '" + socket_ + "' wait-for go\n";
+        script += "printf AFTER\n";
+        script += ": > '" + c + "/after'\n";
+        script += "exec sleep 600\n";
+        writeFile(control / "run.sh", script);
+        start(workDir, options.rows, "exec sh '" + c + "/run.sh'");
+    }
+
+    CommandResult letShellGoOn() const { return tmux({"wait-for", "-S", "go"}); }
+};
+
+// The pane runs an interactive shell with job control and the prompt "> "; the test types
+// its command lines.
+class ShellPane : public Pane {
+  public:
+    ShellPane(const TempDir& control, const std::string& workDir) : Pane(control) {
+        start(workDir, kRows, "exec env PS1='> ' sh -i");
+    }
+    // Types `line` and Enter, once the shell shows its prompt.
+    ::testing::AssertionResult type(const std::string& line) const {
+        if (!waitUntil([&] { return snapshot().raw.find("> ") != std::string::npos; })) {
+            return ::testing::AssertionFailure() << "no prompt";
+        }
+        if (tmux({"send-keys", "-l", line}).status != 0 ||
+            tmux({"send-keys", "Enter"}).status != 0) {
+            return ::testing::AssertionFailure() << "send-keys failed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The program started from the shell as a job of its own, with `stty -a` before it.
+    std::string startLine(const std::vector<std::string>& args) const {
+        const std::string c = control_.path();
+        return "stty -a > '" + c + "/stty.before'; " + recordingPid(programCommand(args, {}));
+    }
+    // Runs `command` and then records the exit status and `stty -a` as the script pane does.
+    std::string thenRecord(const std::string& command) const {
+        const std::string c = control_.path();
+        return command + "; echo $? > '" + c + "/status.tmp'; stty -a > '" + c +
+               "/stty.after'; mv '" + c + "/status.tmp' '" + c + "/status'";
+    }
+};
+
+// Whether the process `pid` is stopped (state T in /proc).
+bool processStopped(pid_t pid) {
+    std::string stat;
+    try {
+        stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
 
 // ---- The expected screen ----------------------------------------------------------------
 
@@ -482,28 +572,59 @@ struct Band {
     return ::testing::AssertionSuccess();
 }
 
-// The shell's "AFTER" stands at (row, column), from 0, in the terminal's default look.
-::testing::AssertionResult showsAfterInDefaultColours(const Snapshot& shot, int row, int column) {
+// `word` stands at (row, column), from 0, in the terminal's default look.
+::testing::AssertionResult showsInDefaultColours(const Snapshot& shot, int row, int column,
+                                                 const std::string& word) {
+    const int length = static_cast<int>(word.size());
     if (row < 0 || row >= static_cast<int>(shot.cells.size()) ||
-        shot.cells[row].size() < static_cast<std::size_t>(column + 5)) {
-        return ::testing::AssertionFailure() << "no room for AFTER at " << row << "," << column;
+        shot.cells[row].size() < static_cast<std::size_t>(column + length)) {
+        return ::testing::AssertionFailure()
+               << "no room for " << word << " at " << row << "," << column;
     }
-    const std::string word = "AFTER";
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < length; ++i) {
         const Cell& cell = shot.cells[row][column + i];
         if (cell.glyph != word.substr(i, 1)) {
-            return ::testing::AssertionFailure() << "row " << row + 1 << ": \"" << shot.text[row]
-                                                 << "\", AFTER expected from column " << column + 1;
+            return ::testing::AssertionFailure()
+                   << "row " << row + 1 << ": \"" << shot.text[row] << "\", " << word
+                   << " expected from column " << column + 1;
         }
         if (cell.foreground != kDefault || cell.background != kDefault || cell.blink ||
             cell.otherAttribute) {
             return ::testing::AssertionFailure()
-                   << "\"" << cell.glyph << "\" of AFTER in colours " << cell.foreground << " on "
-                   << cell.background << (cell.blink ? " blinking" : "")
+                   << "\"" << cell.glyph << "\" of " << word << " in colours " << cell.foreground
+                   << " on " << cell.background << (cell.blink ? " blinking" : "")
                    << (cell.otherAttribute ? " with another attribute" : "");
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The shell's "AFTER" stands at (row, column), from 0, in the terminal's default look.
+::testing::AssertionResult showsAfterInDefaultColours(const Snapshot& shot, int row, int column) {
+    return showsInDefaultColours(shot, row, column, "AFTER");
+}
+
+// The numbers N of the files N.dat in `directory`; any other file but the inputs fails.
+std::vector<int> dataFileNumbers(const std::string& directory) {
+    std::vector<int> numbers;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "q.cfg" || name == "DIR.LST") continue;
+        const std::size_t dot = name.find(".dat");
+        const bool numbered = dot != std::string::npos && dot > 0 && dot + 4 == name.size() &&
+                              std::all_of(name.begin(), name.begin() + static_cast<long>(dot),
+                                          [](char ch) { return ch >= '0' && ch <= '9'; });
+        EXPECT_TRUE(numbered) << "unexpected file " << name;
+        if (numbered) numbers.push_back(std::stoi(name.substr(0, dot)));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string paneText(const Snapshot& shot) {
+    std::string text;
+    for (const auto& row : shot.text) text += row + "\n";
+    return text;
 }
 
 class TerminalTest : public ::testing::Test {
@@ -570,7 +691,9 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
     }
     if (c.noColor) bands = {{1, kRows, kTerminalDefault}};
 
-    TmuxPane pane(control_, work_.path(), args, c.noColor);
+    PaneOptions options;
+    options.noColor = c.noColor;
+    TmuxPane pane(control_, work_.path(), args, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_EQ(pane.tmux({"display-message", "-p", "#{pane_width}x#{pane_height}"}).output,
               "80x25\n");
@@ -601,6 +724,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, cursorRow - 1, 0)) << after.raw;
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -618,7 +742,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct InterruptCase {
     const char* name;
     int signal;
-    bool fromKeyboard;  // Ctrl-C typed into the pane rather than a signal to the process
+    const char* keys;   // typed into the pane; nullptr: the signal is sent to the process
+    bool overOldFiles;  // the data files exist from an earlier run
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
@@ -629,18 +754,31 @@ class TerminalInterrupt : public TerminalTest,
                           public ::testing::WithParamInterface<InterruptCase> {};
 
 constexpr int kLongList = 300000;
+constexpr int kOldFiles = 20000;
+
+std::string oldDataFile(int k) {
+    return "old content of " + std::to_string(k) + ".dat\r\n";
+}
 
 TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     const InterruptCase& c = GetParam();
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kLongList));
+    if (c.overOldFiles) {
+        for (int k = 1; k <= kOldFiles; ++k) {
+            writeFile(work_ / (std::to_string(k) + ".dat"), oldDataFile(k));
+        }
+    }
 
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, false);
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << "no 50.dat; pane:\n"
-                                                                         << pane.snapshot().raw;
-    if (c.fromKeyboard) {
-        ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    const std::string fifty = work_ / "50.dat";
+    ASSERT_TRUE(waitUntil([&] {
+        return fileExists(fifty) && readFile(fifty) == expectedDataFile(50);
+    })) << "no 50.dat; pane:\n"
+        << pane.snapshot().raw;
+    if (c.keys != nullptr) {
+        ASSERT_EQ(pane.tmux({"send-keys", c.keys}).status, 0);
     } else {
         ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
         ASSERT_EQ(::kill(pane.pid(), c.signal), 0);
@@ -650,56 +788,291 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 128 + c.signal);
     EXPECT_TRUE(shot.cursorShown);
-    // The cursor is handed back where the walk keeps it: after the DIR.LST path (row 5)
-    // or on one of the progress rows, never after the last cell a frame drew.
-    EXPECT_GE(shot.cursorRow, 4);
-    EXPECT_LE(shot.cursorRow, 9);
-    EXPECT_TRUE(shot.cursorColumn == 0 || shot.cursorColumn == 33 || shot.cursorColumn == 34)
-        << "cursor column " << shot.cursorColumn + 1;
+    // The walk stops between two records and the run ends as after the whole list, with
+    // the cursor on row 13, column 1; typed keys left nothing on the screen.
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 0);
+    EXPECT_EQ(paneText(shot).find('^'), std::string::npos) << paneText(shot);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
 
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 
-    // Data files 1 to M and nothing else beside the inputs; all but M complete, M the one
-    // being written (complete, partial or empty).
-    std::vector<int> numbers;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
-        const std::string name = entry.path().filename().string();
-        if (name == "q.cfg" || name == "DIR.LST") continue;
-        const std::size_t dot = name.find(".dat");
-        const bool numbered = dot != std::string::npos && dot > 0 && dot + 4 == name.size() &&
-                              std::all_of(name.begin(), name.begin() + static_cast<long>(dot),
-                                          [](char ch) { return ch >= '0' && ch <= '9'; });
-        ASSERT_TRUE(numbered) << "unexpected file " << name;
-        numbers.push_back(std::stoi(name.substr(0, dot)));
-    }
-    std::sort(numbers.begin(), numbers.end());
+    // Data files 1 to M with the new content, every one complete; after M, the old files as
+    // they were.
+    const std::vector<int> numbers = dataFileNumbers(work_.path());
     ASSERT_GE(numbers.size(), 50u);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         ASSERT_EQ(numbers[i], static_cast<int>(i) + 1) << "data files are not 1 to N";
     }
-    const int last = numbers.back();
-    EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
-    for (int k = 1; k < last; ++k) {
-        ASSERT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k))
-            << k << ".dat";
+    int last = 0;
+    while (last < numbers.back() &&
+           readFile(work_ / (std::to_string(last + 1) + ".dat")) == expectedDataFile(last + 1)) {
+        ++last;
     }
-    const std::string lastContent = readFile(work_ / (std::to_string(last) + ".dat"));
-    const std::string lastExpected = expectedDataFile(last);
-    EXPECT_EQ(lastExpected.substr(0, lastContent.size()), lastContent) << last << ".dat";
-    EXPECT_LE(lastContent.size(), lastExpected.size()) << last << ".dat";
+    EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
+    for (int k = last + 1; k <= numbers.back(); ++k) {
+        ASSERT_TRUE(c.overOldFiles && k <= kOldFiles) << k << ".dat is neither old nor new";
+        ASSERT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), oldDataFile(k)) << k << ".dat";
+    }
+    if (!c.overOldFiles) {
+        EXPECT_EQ(last, numbers.back());
+    }
+    EXPECT_TRUE(showsText(shot, panelWithRecord(last)));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt,
-                         ::testing::Values(InterruptCase{"CtrlC", SIGINT, true},
-                                           InterruptCase{"Sigint", SIGINT, false},
-                                           InterruptCase{"Sigterm", SIGTERM, false},
-                                           InterruptCase{"Sighup", SIGHUP, false}),
+                         ::testing::Values(InterruptCase{"CtrlC", SIGINT, "C-c", false},
+                                           InterruptCase{"CtrlBackslash", SIGQUIT, "C-\\", false},
+                                           InterruptCase{"CtrlCOverExistingDataFiles", SIGINT,
+                                                         "C-c", true},
+                                           InterruptCase{"Sigint", SIGINT, nullptr, false},
+                                           InterruptCase{"Sigterm", SIGTERM, nullptr, false},
+                                           InterruptCase{"Sighup", SIGHUP, nullptr, false},
+                                           InterruptCase{"Sigquit", SIGQUIT, nullptr, false}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- Stopped and continued, resized, held ------------------------------------------------
+
+TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
+    constexpr int kRecords = 60000;
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+    ShellPane pane(control_, work_.path());
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const pid_t pid = pane.pid();
+    ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
+    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
+    EXPECT_FALSE(fileExists(work_ / (std::to_string(kRecords) + ".dat")))
+        << "the run ended before it was stopped";
+
+    // Stopped: the shell has the terminal in its own modes and look.
+    ASSERT_TRUE(pane.type("stty -a > '" + control_.path() + "/stty.tmp' && mv '" + control_.path() +
+                          "/stty.tmp' '" + control_.path() + "/stty.stopped'"));
+    Snapshot stopped;
+    ASSERT_TRUE(pane.settled("stty.stopped", stopped)) << stopped.raw;
+    EXPECT_EQ(pane.stty("stopped"), pane.stty("before"));
+    EXPECT_TRUE(stopped.cursorShown);
+    EXPECT_TRUE(showsInDefaultColours(stopped, stopped.cursorRow, stopped.cursorColumn - 2, "> "))
+        << stopped.raw;
+
+    ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 0);
+    // Everything the shell wrote over the screen is gone; the prompt follows on row 13.
+    ExpectedPane expected = panelWithRecord(kRecords);
+    expected.put(13, 1, "> ");
+    EXPECT_TRUE(showsText(shot, expected));
+    EXPECT_TRUE(showsColours(shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}}))
+        << shot.raw;
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 2);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    for (int k : {1, kRecords / 2, kRecords}) {
+        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+    }
+}
+
+TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(kLongList));
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+
+    // Each size in turn, until the program has drawn its panel in it and has gone on with
+    // the walk.
+    struct Size {
+        int columns, rows;
+    };
+    for (const Size size : {Size{40, 8}, Size{kColumns, kRows}}) {
+        SCOPED_TRACE(::testing::Message() << size.columns << "x" << size.rows);
+        ASSERT_EQ(pane.tmux({"resize-window", "-x", std::to_string(size.columns), "-y",
+                             std::to_string(size.rows)})
+                      .status,
+                  0);
+        const std::string topRow = "┌" + [&] {
+            std::string rule;
+            for (int column = 2; column < std::min(size.columns, kColumns); ++column) rule += "─";
+            return rule;
+        }() + (size.columns >= kColumns ? "┐" : "─");
+        ASSERT_TRUE(waitUntil([&] {
+            const Snapshot shot = pane.snapshot();
+            return static_cast<int>(shot.text.size()) == size.rows &&
+                   shot.text[0].rfind(topRow, 0) == 0;
+        })) << pane.snapshot().raw;
+        const std::size_t files = dataFileNumbers(work_.path()).size();
+        ASSERT_TRUE(waitUntil([&] { return dataFileNumbers(work_.path()).size() > files + 100; }));
+    }
+    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 128 + SIGINT);
+    const std::vector<int> numbers = dataFileNumbers(work_.path());
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_TRUE(showsText(shot, panelWithRecord(numbers.back())));
+    EXPECT_TRUE(showsColours(
+        shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}}))
+        << shot.raw;
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 0);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
+TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
+    constexpr int kRecords = 40000;
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
+    const std::string lastFile = work_ / (std::to_string(kRecords) + ".dat");
+    ASSERT_TRUE(waitUntil([&] {
+        return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(kRecords);
+    })) << "the conversion did not go on while the terminal was held";
+    // Only the final frame waits for the terminal.
+    EXPECT_FALSE(fileExists(control_ / "status"));
+    ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
+
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 0);
+    EXPECT_TRUE(showsText(shot, panelWithRecord(kRecords)));
+    EXPECT_TRUE(showsColours(
+        shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}}))
+        << shot.raw;
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 0);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
+TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
+    constexpr int kRecords = 60000;
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
+    const std::string lastFile = work_ / (std::to_string(kRecords) + ".dat");
+    ASSERT_TRUE(waitUntil(
+        [&] { return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(kRecords); }));
+    ASSERT_FALSE(fileExists(control_ / "status"));
+    ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
+    // It ends with the output still held: the modes are put back, though the bytes that
+    // would show the cursor again cannot reach the held terminal.
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "status"); }));
+    EXPECT_EQ(pane.status(), 128 + SIGTERM);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
+}
+
+TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
+    // The configuration is a FIFO that gives its first line and no more: the program waits
+    // for the second.
+    ASSERT_EQ(::mkfifo((work_ / "q.cfg").c_str(), 0600), 0);
+    const int fifo = ::open((work_ / "q.cfg").c_str(), O_RDWR);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::write(fifo, "DIR.LST\r\n", 9), 9);
+    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const std::string fds = "/proc/" + std::to_string(pane.pid()) + "/fd";
+    ASSERT_TRUE(waitUntil([&] {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == work_ / "q.cfg") {
+                return true;
+            }
+        }
+        return false;
+    })) << "the program did not open its configuration";
+    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    ::close(fifo);
+    EXPECT_EQ(pane.status(), 128 + SIGINT);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    EXPECT_EQ(dataFileNumbers(work_.path()), std::vector<int>{});
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
+}
+
+// ---- A small terminal, the key wait ------------------------------------------------------
+
+TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
+    PaneOptions options;
+    options.rows = 12;
+    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 53);
+    // The box (rows 14 to 17) lies below the terminal: the final screen follows as text.
+    const std::string text = paneText(shot);
+    const std::size_t code = text.find("Error code [ 53 ] has occored");
+    const std::size_t meaning = text.find("Meaning : File not found");
+    ASSERT_NE(code, std::string::npos) << text;
+    ASSERT_NE(meaning, std::string::npos) << text;
+    EXPECT_LT(code, meaning);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(shot.cursorRow, 11);
+    EXPECT_EQ(shot.cursorColumn, 0);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, 0)) << after.raw;
+}
+
+TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored) {
+    // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
+    // then fails, and that failure is written as the plain report before the key wait.
+    writeFile(work_ / "q.cfg", configFile(kConfig));
+    writeFile(work_ / "DIR.LST", dirListOf(1) + record("", "D:\\X", "blank"));
+    PaneOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS,
+                           "QUENLO_FAIL_CLOSE=DIR.LST", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    const std::string prompt = "Hit any key to return to system";
+    ASSERT_TRUE(waitUntil([&] {
+        return paneText(pane.snapshot()).find(prompt) != std::string::npos;
+    })) << pane.snapshot().raw;
+    const std::string text = paneText(pane.snapshot());
+    EXPECT_NE(text.find("Unknown error code [ 5 ] please notify author"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Device I/O error in line 0 of module QUENLO"), std::string::npos) << text;
+    EXPECT_FALSE(fileExists(control_ / "status"));  // waiting for the key
+    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 128 + SIGINT);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    // The cursor stays after the report's last text.
+    const std::string& row = shot.text.at(static_cast<std::size_t>(shot.cursorRow));
+    EXPECT_NE(row.find(prompt), std::string::npos) << row;
+    EXPECT_EQ(readFile(work_ / "1.dat"), expectedDataFile(1));
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
+}
 
 }  // namespace
 }  // namespace quenlo::test

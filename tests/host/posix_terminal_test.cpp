@@ -2,110 +2,440 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include "host/posix_process.h"
 
 namespace quenlo {
 namespace {
 
-struct ChildResult {
-    int status = -1;  // exit status; -1 when the child did not exit normally
-    std::string output;
+using namespace std::chrono_literals;
+
+// ---- Children ---------------------------------------------------------------------------
+
+// A forked child in a process group of its own (so that a stop signal does stop it), whose
+// standard output is a pipe the test reads, or `stdoutFd`.
+class Child {
+  public:
+    explicit Child(const std::function<void(PosixTerminal&)>& body, int stdoutFd = -1) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::dup2(stdoutFd >= 0 ? stdoutFd : fds[1], STDOUT_FILENO);
+            report_ = ::dup(fds[1]);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            {
+                PosixTerminal host;
+                body(host);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        read_ = fds[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (read_ >= 0) ::close(read_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // In the child: a descriptor on the test's pipe, whatever standard output is.
+    static void tell(std::string_view text) { ::write(report_, text.data(), text.size()); }
+
+    // What the child wrote to the pipe until it has `length` bytes or 60 s have passed.
+    std::string read(std::size_t length) {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (got.size() < length && std::chrono::steady_clock::now() < deadline) {
+            struct pollfd ready = {read_, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(read_, buffer, std::min(sizeof buffer, length - got.size()));
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    // Everything up to the end of the pipe.
+    std::string readAll() {
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) != 0;) {
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+            if (n < 0 && errno != EINTR) break;
+        }
+        return got;
+    }
+    // The child's next change of state within 60 s: the raw waitpid status, or nullopt.
+    std::optional<int> wait() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t got = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+            if (got == pid_) {
+                if (!WIFSTOPPED(status)) ended_ = true;
+                return status;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int read_ = -1;
+    bool ended_ = false;
+    static inline int report_ = -1;
 };
 
-// Runs `body` in a child process whose standard output is a pipe, and collects what it
-// writes there and its exit status. The body ends the child itself or returns for status 0.
-ChildResult inChild(const std::function<void(PosixTerminal&)>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        {
-            PosixTerminal host;
-            body(host);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    ChildResult result;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) != 0) {
-        if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
+int exitStatus(std::optional<int> status) {
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
-TEST(PosixTerminal, InterruptWritesTheRestoreBytesAndExits) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+// A pseudo-terminal; the test keeps both ends.
+struct Pty {
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    ~Pty() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    struct termios modes() const {
+        struct termios now {};
+        ::tcgetattr(slave, &now);
+        return now;
+    }
+    // What the terminal received so far (waits a little for more).
+    std::string drain() const {
+        std::string got;
+        for (;;) {
+            struct pollfd ready = {master, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) return got;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) return got;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+bool sameModes(const struct termios& a, const struct termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+constexpr std::string_view kRestore = "\x1b[0m\x1b[13;1H\x1b[?7h\x1b[?25h";
+
+// ---- Interrupts -------------------------------------------------------------------------
+
+TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
-        const ChildResult child = inChild([signal](PosixTerminal& host) {
-            host.setInterruptRestore("stale");
-            host.setInterruptRestore("\x1b[0m\x1b[13;1H\x1b[?7h\x1b[?25h");
+        Child child([signal](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::EndAtOnce);
+            host.setRestore("stale");
+            host.setRestore(kRestore);
             ::raise(signal);
             ::_exit(99);
         });
-        EXPECT_EQ(child.status, 128 + signal);
-        EXPECT_EQ(child.output, "\x1b[0m\x1b[13;1H\x1b[?7h\x1b[?25h");
+        EXPECT_EQ(child.readAll(), kRestore);
+        EXPECT_EQ(exitStatus(child.wait()), 128 + signal);
     }
 }
 
-TEST(PosixTerminal, InterruptWithNothingToRestoreStillExits) {
-    const ChildResult child = inChild([](PosixTerminal& host) {
-        host.setInterruptRestore("\x1b[0m");
-        host.setInterruptRestore("");
-        ::raise(SIGTERM);
+TEST(PosixTerminal, ARecordedInterruptIsPolledAndASecondOneEndsWithTheFirstsStatus) {
+    Child child([](PosixTerminal& host) {
+        host.setInterruptHandling(InterruptHandling::Record);
+        host.setRestore(kRestore);
+        const int before = host.takeEvents().interruptStatus;
+        ::raise(SIGQUIT);
+        // Still running: the interrupt is kept for every later look.
+        const int first = host.takeEvents().interruptStatus;
+        const int again = host.takeEvents().interruptStatus;
+        Child::tell(std::to_string(before) + " " + std::to_string(first) + " " +
+                    std::to_string(again) + "|");
+        ::raise(SIGINT);
         ::_exit(99);
     });
-    EXPECT_EQ(child.status, 128 + SIGTERM);
-    EXPECT_EQ(child.output, "");
+    EXPECT_EQ(child.readAll(), "0 131 131|" + std::string(kRestore));
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGQUIT);
 }
 
-TEST(PosixTerminal, IgnoredSignalStaysIgnored) {
-    const ChildResult child = inChild([](PosixTerminal& host) {
-        ::signal(SIGHUP, SIG_IGN);
-        host.setInterruptRestore("restore");
+TEST(PosixTerminal, AfterRecordingEndAtOnceActsOnTheNextInterruptOnly) {
+    Child child([](PosixTerminal& host) {
+        host.setInterruptHandling(InterruptHandling::Record);
+        ::raise(SIGTERM);
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        Child::tell("switched|");
         ::raise(SIGHUP);
-        host.writeStdout("still running");
+        ::_exit(99);
     });
-    EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.output, "still running");
+    EXPECT_EQ(child.readAll(), "switched|");
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+}
+
+TEST(PosixTerminal, AnIgnoredSignalStaysIgnored) {
+    Child child([](PosixTerminal& host) {
+        ::signal(SIGHUP, SIG_IGN);
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        host.setRestore("restore");
+        ::raise(SIGHUP);
+        Child::tell(host.takeEvents().interruptStatus == 0 ? "still running" : "recorded");
+    });
+    EXPECT_EQ(child.readAll(), "still running");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+}
+
+TEST(PosixTerminal, AResizeIsReportedOnce) {
+    Child child([](PosixTerminal& host) {
+        host.setInterruptHandling(InterruptHandling::Record);
+        const bool before = host.takeEvents().resized;
+        ::raise(SIGWINCH);
+        const bool first = host.takeEvents().resized;
+        const bool second = host.takeEvents().resized;
+        Child::tell(std::string(before ? "1" : "0") + (first ? "1" : "0") + (second ? "1" : "0"));
+    });
+    EXPECT_EQ(child.readAll(), "010");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+}
+
+// ---- Stop and continue ------------------------------------------------------------------
+
+TEST(PosixTerminal, AStopHandsTheTerminalBackAndStopsWithItsOwnSignal) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(signal);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        const struct termios original = pty.modes();
+        Child child(
+            [signal](PosixTerminal& host) {
+                host.setInterruptHandling(InterruptHandling::Record);
+                host.beginLive();
+                host.setRestore(kRestore);
+                Child::tell("live|");
+                ::raise(signal);
+                const TerminalEvents events = host.takeEvents();
+                Child::tell(events.resumed ? "resumed|" : "not resumed|");
+                host.endLive();
+                Child::tell("ended|");
+                ::pause();  // until the test ends it
+            },
+            pty.slave);
+        EXPECT_EQ(child.read(5), "live|");
+        const std::optional<int> stopped = child.wait();
+        ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+        EXPECT_EQ(WSTOPSIG(*stopped), signal);
+        // Stopped: the modes are the terminal's own again, the restore bytes were sent.
+        EXPECT_TRUE(sameModes(pty.modes(), original));
+        EXPECT_EQ(pty.drain(), kRestore);
+
+        ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+        EXPECT_EQ(child.read(8), "resumed|");
+        // Set up for live drawing again, until endLive puts the terminal's modes back.
+        EXPECT_EQ(child.read(6), "ended|");
+        EXPECT_TRUE(sameModes(pty.modes(), original));
+        ::kill(child.pid(), SIGKILL);
+        child.wait();
+    }
+}
+
+TEST(PosixTerminal, LiveDrawingTurnsEchoAndLineEditingOffAndKeepsTheRest) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const struct termios original = pty.modes();
+    ASSERT_NE(original.c_lflag & ECHO, 0u);
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            Child::tell("live|");
+            ::raise(SIGSTOP);  // not caught: the test looks at the modes meanwhile
+            host.endLive();
+            Child::tell("ended|");
+            ::pause();
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(5), "live|");
+    const std::optional<int> stopped = child.wait();
+    ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+    const struct termios live = pty.modes();
+    EXPECT_EQ(live.c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_EQ(live.c_lflag & ISIG, original.c_lflag & ISIG);
+    EXPECT_EQ(live.c_iflag, original.c_iflag);  // flow control (IXON) stays
+    EXPECT_EQ(live.c_oflag, original.c_oflag);
+    EXPECT_EQ(live.c_cc[VMIN], 1);
+    EXPECT_EQ(live.c_cc[VTIME], 0);
+    ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+    EXPECT_EQ(child.read(6), "ended|");
+    EXPECT_TRUE(sameModes(pty.modes(), original));
+}
+
+TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const struct termios original = pty.modes();
+    ASSERT_EQ(::tcflow(pty.slave, TCOOFF), 0);  // as after Ctrl-S
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::EndAtOnce);
+            host.beginLive();
+            host.setRestore(kRestore);
+            // The writer blocks on the stopped terminal.
+            std::thread writer =
+                host.startThread([&host] { (void)host.writeStdout(std::string(200000, 'x')); });
+            std::this_thread::sleep_for(100ms);
+            Child::tell("writing|");
+            ::raise(SIGTERM);
+            writer.join();
+            ::_exit(99);
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(8), "writing|");
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+    EXPECT_TRUE(sameModes(pty.modes(), original));
+    ::tcflow(pty.slave, TCOON);
+}
+
+// ---- Standard output --------------------------------------------------------------------
+
+TEST(PosixTerminal, FailedWritesTellAFullDeviceFromOtherFailures) {
+    struct Case {
+        const char* what;
+        bool closedPipe;  // else /dev/full
+        OutputOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a pipe without reader", true, OutputOutcome::Failed, "Broken pipe"},
+        {"a full device", false, OutputOutcome::Full, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child([&c](PosixTerminal& host) {
+            preparePosixProcess();  // a write to a closed pipe must not end the process
+            int fd = -1;
+            if (c.closedPipe) {
+                int fds[2];
+                if (::pipe(fds) != 0) ::_exit(98);
+                ::close(fds[0]);
+                fd = fds[1];
+            } else {
+                fd = ::open("/dev/full", O_WRONLY);
+            }
+            ::dup2(fd, STDOUT_FILENO);
+            const OutputResult result = host.writeStdout("some bytes");
+            Child::tell(std::to_string(static_cast<int>(result.outcome)) + " " + result.reason);
+        });
+        EXPECT_EQ(child.readAll(), std::to_string(static_cast<int>(c.outcome)) + " " + c.reason);
+        EXPECT_EQ(exitStatus(child.wait()), 0);
+    }
 }
 
 TEST(PosixTerminal, LargeWritesArriveWholeThroughAFullNonBlockingPipe) {
     std::string big;
     for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
-    const ChildResult child = inChild([&big](PosixTerminal& host) {
+    Child child([&big](PosixTerminal& host) {
         // More than a pipe holds, without blocking: partial writes and "try again" on the way.
         ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-        host.writeStdout(big);
-        host.writeStdout("");
-        host.writeStdout("end");
+        const bool whole = host.writeStdout(big).outcome == OutputOutcome::Written;
+        (void)host.writeStdout("");
+        (void)host.writeStdout(whole ? "end" : "failed");
     });
-    EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.output, big + "end");
+    EXPECT_EQ(child.readAll(), big + "end");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
 }
 
-TEST(PosixTerminal, PipeIsNoTerminalAndHasTheScreenSize) {
-    const ChildResult child = inChild([](PosixTerminal& host) {
-        const TerminalSize size = host.terminalSize();
-        host.writeStdout(host.stdoutIsTerminal() ? "terminal " : "pipe ");
-        host.writeStdout(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+TEST(PosixTerminal, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    Child child([&null](PosixTerminal&) {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        ::close(STDERR_FILENO);
+        preparePosixProcess();
+        std::string seen;
+        for (int fd = 0; fd <= 2; ++fd) {
+            struct stat st {};
+            const bool onNull =
+                ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev;
+            seen += onNull ? "null " : "other ";
+        }
+        const int next = ::open("/dev/null", O_RDONLY);
+        seen += next > 2 ? "next>2 " : "next<=2 ";
+        struct sigaction pipe {};
+        struct sigaction size {};
+        ::sigaction(SIGPIPE, nullptr, &pipe);
+        ::sigaction(SIGXFSZ, nullptr, &size);
+        seen += pipe.sa_handler == SIG_IGN && size.sa_handler == SIG_IGN ? "ignored" : "handled";
+        Child::tell(seen);
     });
-    EXPECT_EQ(child.output, "pipe 25x80");
+    EXPECT_EQ(child.readAll(), "null null null next>2 ignored");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+}
+
+TEST(PosixTerminal, OnlyATerminalWithAUsableTermIsDrawnOn) {
+    struct Case {
+        const char* term;  // nullptr: not set
+        bool onPty;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true}, {nullptr, true, false},
+        {"dumb", true, false},          {"", true, false},
+        {"xterm", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        Child child(
+            [&c](PosixTerminal& host) {
+                if (c.term == nullptr) {
+                    ::unsetenv("TERM");
+                } else {
+                    ::setenv("TERM", c.term, 1);
+                }
+                Child::tell(host.stdoutIsTerminal() ? "drawn" : "not drawn");
+            },
+            c.onPty ? pty.slave : -1);
+        EXPECT_EQ(child.readAll(), c.drawn ? "drawn" : "not drawn");
+        EXPECT_EQ(exitStatus(child.wait()), 0);
+    }
+}
+
+TEST(PosixTerminal, PipeHasTheScreenSize) {
+    Child child([](PosixTerminal& host) {
+        const TerminalSize size = host.terminalSize();
+        Child::tell(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+    });
+    EXPECT_EQ(child.readAll(), "25x80");
 }
 
 TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
