@@ -177,6 +177,18 @@ TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeed
     }
 }
 
+TEST(RunReads, AListIsReadFromTheHostOnceFor64KiBOfIt) {
+    // 5,000 records are 480,000 bytes: 8 windows of 64 KiB, and one read more that finds
+    // the end. A reader that read every record, or every field, for itself would make
+    // thousands of reads for the same bytes.
+    Conversion conversion(5000);
+    const RunResult result = conversion.run();
+    ASSERT_EQ(result.status, 0) << result.output;
+    conversion.expectDataFiles(5000, 5000);
+    EXPECT_GE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 8);
+    EXPECT_LE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 9);
+}
+
 TEST(RunFailures, ADirectoryLockedByAnotherRunIs70BeforeAnyDataFile) {
     Conversion conversion(3);
     Fault locked = failCall(HostCall::LockDirectory, HostFailure::Locked);
