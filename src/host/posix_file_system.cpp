@@ -50,7 +50,7 @@ PosixFileSystem::~PosixFileSystem() {
     if (lockDescriptor_ >= 0) calls_.close(lockDescriptor_);
 }
 
-int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) {
+int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) const {
     int fd;
     do {
         fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);

@@ -33,7 +33,7 @@ class PosixFileSystem : public FileSystem {
 
   private:
     // Opens `path`, again when the call was interrupted.
-    int openRetrying(const std::string& path, int flags, mode_t mode = 0);
+    int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
     OpenResult openExisting(const std::string& path,
                             const std::function<bool(const FileId&)>& isOpenAlready,
                             const struct stat* known = nullptr);
