@@ -297,21 +297,38 @@ TEST(PosixTerminal, AStopHandsTheTerminalBackAndStopsWithItsOwnSignal) {
     }
 }
 
+// Reads a terminal all the time, as a terminal does, until it goes.
+class TerminalReader {
+  public:
+    explicit TerminalReader(int master)
+        : thread_([this, master] {
+              char buffer[65536];
+              while (reading_.load()) {
+                  struct pollfd ready = {master, POLLIN, 0};
+                  if (::poll(&ready, 1, 20) <= 0) continue;
+                  const ssize_t n = ::read(master, buffer, sizeof buffer);
+                  if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
+              }
+          }) {}
+    ~TerminalReader() { stop(); }
+    TerminalReader(const TerminalReader&) = delete;
+    TerminalReader& operator=(const TerminalReader&) = delete;
+    // Everything read, once reading has stopped.
+    const std::string& stop() {
+        reading_.store(false);
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+
+  private:
+    std::atomic<bool> reading_{true};
+    std::string received_;
+    std::thread thread_;
+};
+
 TEST(PosixTerminal, TheRestoreBytesOfAStopComeBetweenTwoWrites) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
-    // The terminal is read all the time, as a terminal does.
-    std::string received;
-    std::atomic<bool> reading{true};
-    std::thread reader([&] {
-        char buffer[65536];
-        while (reading.load()) {
-            struct pollfd ready = {pty.master, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0) continue;
-            const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-            if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-        }
-    });
     constexpr std::size_t kBlock = 20000;
     Child child(
         [](PosixTerminal& host) {
@@ -333,12 +350,14 @@ TEST(PosixTerminal, TheRestoreBytesOfAStopComeBetweenTwoWrites) {
             ::_exit(0);
         },
         pty.slave);
+    // Started after the fork: a child forked beside a running thread might find a lock of
+    // that thread taken for good.
+    TerminalReader reader(pty.master);
     const std::optional<int> stopped = child.wait();
     ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
     ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
     EXPECT_EQ(exitStatus(child.wait()), 0);
-    reading.store(false);
-    reader.join();
+    const std::string& received = reader.stop();
     const std::size_t at = received.find("<restore>");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(at % kBlock, 0u) << "the restore bytes landed inside a write";
