@@ -520,6 +520,7 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         {"full within the dump", "q.cfg", 700, OutputOutcome::Full, 61, 3},
         {"full at the usage box", "", 0, OutputOutcome::Full, 61, 0},
         {"the run's own failure first", "missing.cfg", 0, OutputOutcome::Failed, 53, 0},
+        {"an interrupt first", "q.cfg", 0, OutputOutcome::Failed, 130, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -529,6 +530,10 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
         writeFile(conversion.dir / "DIR.LST", list);
         conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        if (c.status == 130) {
+            conversion.terminal.interruptWhen(
+                [&] { return fileExists(conversion.dir / dataName(1)); }, 130);
+        }
         const RunResult result = conversion.run(c.commandLine);
         EXPECT_EQ(result.status, c.status);
         EXPECT_LE(result.output.size(), c.taken);

@@ -309,6 +309,12 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
          {},
          5,
          {bellDataFile(1), bellDataFile(2), bellDataFile(3)}},
+        {"a whole conversion",
+         sample::list(3),
+         "two",
+         {},
+         0,
+         {sample::expectedDataFile(1), sample::expectedDataFile(2), sample::expectedDataFile(3)}},
         // 2.dat stays open after its store fails; closing DIR.LST then fails too, and that
         // failure's plain report is written while 2.dat is open.
         {"a plain report while a data file is open",
