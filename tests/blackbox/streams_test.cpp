@@ -56,6 +56,15 @@ struct Launch {
     std::vector<std::string> environment = currentEnvironment();
 };
 
+// Preloads the fault library into the run with `faults` ("QUENLO_FAIL_WRITE=2.dat", ...);
+// nothing when there are none.
+void addFaults(Launch& how, const std::vector<std::string>& faults) {
+    if (faults.empty()) return;
+    how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
+    how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    how.environment.insert(how.environment.end(), faults.begin(), faults.end());
+}
+
 struct Launched {
     int status = -1;
     std::string output;
@@ -295,11 +304,7 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         how.args = c.args;
         how.out = Stream::File;
         how.outputFile = dir_ / "screen.txt";
-        if (!c.faults.empty()) {
-            how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
-            how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-            how.environment.insert(how.environment.end(), c.faults.begin(), c.faults.end());
-        }
+        addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.errors, MatchesRegex(c.pattern));
@@ -358,11 +363,7 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
         how.in = Stream::Closed;
         how.out = Stream::Closed;
         how.err = Stream::Closed;
-        if (!c.faults.empty()) {
-            how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
-            how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-            how.environment.insert(how.environment.end(), c.faults.begin(), c.faults.end());
-        }
+        addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         std::vector<std::string> names;
@@ -490,21 +491,6 @@ std::vector<std::string> environmentWithTerm(const char* term) {
     }
     if (term != nullptr) environment.push_back(std::string("TERM=") + term);
     return environment;
-}
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // The rows a terminal shows, as the dump would write them.
