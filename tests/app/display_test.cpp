@@ -515,15 +515,10 @@ TEST(DisplayLive, AfterAResumeTheScreenAndTheReportsAreDrawnAgain) {
     terminal.feed("$ fg\r\nquenlo q.cfg\r\n");
     terminal.feed(writes.back());
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
-    auto text = [&terminal](int row, int column, int length) {
-        std::u32string out;
-        for (int i = 0; i < length; ++i) out += terminal.cell(row, column + i).glyph;
-        return out;
-    };
-    EXPECT_EQ(text(19, 1, 3), U"box");
-    EXPECT_EQ(text(20, 1, 16), U"Device I/O error");
-    EXPECT_EQ(text(21, 1, 11), U"Hit any key");
-    EXPECT_EQ(text(1, 1, 4), U"    ");
+    EXPECT_EQ(terminal.text(19, 1, 3), U"box");
+    EXPECT_EQ(terminal.text(20, 1, 16), U"Device I/O error");
+    EXPECT_EQ(terminal.text(21, 1, 11), U"Hit any key");
+    EXPECT_EQ(terminal.text(1, 1, 4), U"    ");
     EXPECT_EQ(terminal.cursorRow(), 21);
     EXPECT_EQ(terminal.cursorColumn(), 12);
     EXPECT_TRUE(terminal.cursorVisible());
@@ -570,16 +565,11 @@ TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
 
     TerminalReplay terminal = replayed(tty);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
-    auto text = [&terminal](int row, int column, int length) {
-        std::u32string out;
-        for (int i = 0; i < length; ++i) out += terminal.cell(row, column + i).glyph;
-        return out;
-    };
-    EXPECT_EQ(text(15, 10, 7), U"boxmore");
-    EXPECT_EQ(text(16, 1, 14), U"File not found");
+    EXPECT_EQ(terminal.text(15, 10, 7), U"boxmore");
+    EXPECT_EQ(terminal.text(16, 1, 14), U"File not found");
     EXPECT_EQ(terminal.cell(16, 1).rendition, (Rendition{97, 41, false}));
-    EXPECT_EQ(text(17, 1, 11), U"Hit any key");
-    EXPECT_EQ(text(2, 2, 4), U"late");
+    EXPECT_EQ(terminal.text(17, 1, 11), U"Hit any key");
+    EXPECT_EQ(terminal.text(2, 2, 4), U"late");
     // The prompt follows the report, not the model's cursor.
     EXPECT_EQ(terminal.cursorRow(), 17);
     EXPECT_EQ(terminal.cursorColumn(), 12);

@@ -422,11 +422,7 @@ TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
 
 // The terminal's cells as the model's code page 437 codes would show them.
 std::u32string shownRow(const TerminalReplay& terminal, int row) {
-    std::u32string text;
-    for (int column = 1; column <= terminal.columns(); ++column) {
-        text += terminal.cell(row, column).glyph;
-    }
-    return text;
+    return terminal.text(row, 1, terminal.columns());
 }
 
 std::u32string expectedRow(std::string_view cp437) {

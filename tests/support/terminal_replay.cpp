@@ -31,6 +31,12 @@ const ReplayCell& TerminalReplay::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
 }
 
+std::u32string TerminalReplay::text(int row, int column, int length) const {
+    std::u32string glyphs;
+    for (int i = 0; i < length; ++i) glyphs += cell(row, column + i).glyph;
+    return glyphs;
+}
+
 void TerminalReplay::problem(std::string text) {
     problems_.push_back(std::move(text));
 }

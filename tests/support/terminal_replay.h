@@ -32,6 +32,8 @@ class TerminalReplay {
     void feed(std::string_view bytes);
 
     const ReplayCell& cell(int row, int column) const;
+    // The glyphs of `length` cells from (row, column) on.
+    std::u32string text(int row, int column, int length) const;
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     int cursorRow() const { return row_; }
