@@ -410,6 +410,49 @@ TEST(PosixTerminal, LiveDrawingTurnsEchoAndLineEditingOffAndKeepsTheRest) {
     EXPECT_TRUE(sameModes(pty.modes(), original));
 }
 
+TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLate) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::EndAtOnce);
+            host.setRestore(kRestore);
+            // Standard output full to the last byte, as a terminal that reads nothing now.
+            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+            const std::string block(4096, 'x');
+            while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
+            }
+            while (::write(STDOUT_FILENO, "x", 1) == 1) {
+            }
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+            Child::tell("full|");
+            ::raise(SIGTERM);
+            ::_exit(99);
+        },
+        out[1]);
+    ::close(out[1]);
+    EXPECT_EQ(child.read(5), "full|");
+    // The terminal takes nothing for a while, well within the time an interrupt waits for
+    // it, then everything.
+    std::this_thread::sleep_for(50ms);
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct pollfd ready = {out[0], POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+    const std::size_t at = received.find_first_not_of('x');
+    ASSERT_NE(at, std::string::npos) << "the restore bytes did not arrive";
+    EXPECT_EQ(received.substr(at), kRestore);
+}
+
 TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -828,6 +871,11 @@ TEST(PosixCalls, TheKeyIsReadAgainOnlyAfterAnInterruptedRead) {
         {"interrupted once", {failWith(EINTR), Answer{}}, "2 read, key taken"},
         {"interrupted twice", {failWith(EINTR), failWith(EINTR), Answer{}}, "3 read, key taken"},
         {"an input/output error", {failWith(EIO)}, "1 read, key left"},
+        // The terminal gone (a hang-up under nohup) right after an interrupted read: the end
+        // of the input ends the wait, though errno still tells of the interruption.
+        {"interrupted, then the end of the input",
+         {failWith(EINTR), onlyBytes(0)},
+         "2 read, key left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
