@@ -4,7 +4,13 @@
 
 #include <cerrno>
 
+#include "host/posix_calls.h"
+
 namespace quenlo {
+
+bool writeStandardOutput(std::string_view bytes) {
+    return writeStandardOutput(bytes, systemCalls());
+}
 
 bool writeStandardOutput(std::string_view bytes, const PosixCalls& calls) {
     while (!bytes.empty()) {

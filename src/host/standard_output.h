@@ -3,12 +3,13 @@
 
 #include <string_view>
 
-#include "host/posix_calls.h"
-
 namespace quenlo {
 
+struct PosixCalls;
+
 // Writes all of `bytes` to standard output; false when the system refused part of them.
-// `calls` is the system's own table but in tests that script the system's answers.
-bool writeStandardOutput(std::string_view bytes, const PosixCalls& calls = systemCalls());
+bool writeStandardOutput(std::string_view bytes);
+// The same through `calls` on a POSIX host, in tests that script the system's answers.
+bool writeStandardOutput(std::string_view bytes, const PosixCalls& calls);
 
 }  // namespace quenlo
