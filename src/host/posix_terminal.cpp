@@ -39,12 +39,15 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<char>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
+static_assert(std::atomic<const PosixCalls*>::is_always_lock_free);
 
 std::atomic<int> handling{static_cast<int>(InterruptHandling::EndAtOnce)};
 std::atomic<int> interruptStatus{0};
 std::atomic<bool> resizedSeen{false};
 std::atomic<bool> resumedSeen{false};
 bool handlersInstalled = false;  // the run's thread only
+// The calls the handlers write with: those of the terminal that last set them up.
+std::atomic<const PosixCalls*> handlerCalls{&systemCalls()};
 
 // ---- Terminal modes --------------------------------------------------------------------
 
@@ -139,9 +142,9 @@ std::size_t copyRestore(char* into) {
 }
 
 // Writes all of `bytes` to a descriptor: 0, or the error that stopped it. Async-signal-safe.
-int writeAll(int fd, const char* bytes, std::size_t length) {
+int writeAll(const PosixCalls& calls, int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
+        const ssize_t written = calls.write(fd, bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<std::size_t>(written);
@@ -152,7 +155,7 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // A descriptor left non-blocking by whoever started us: wait until it takes more.
             struct pollfd ready = {fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
+            calls.poll(&ready, 1, -1);
             continue;
         }
         return errno;
@@ -162,13 +165,14 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
 
 // As writeAll, giving up after `millis`: the descriptor is made non-blocking for the time,
 // so that neither a stopped terminal nor a write of another thread keeps it waiting.
-void writeWithin(int fd, const char* bytes, std::size_t length, int millis) {
+void writeWithin(const PosixCalls& calls, int fd, const char* bytes, std::size_t length,
+                 int millis) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return;
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     const long long deadline = nowMillis() + millis;
     while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
+        const ssize_t written = calls.write(fd, bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<std::size_t>(written);
@@ -179,7 +183,7 @@ void writeWithin(int fd, const char* bytes, std::size_t length, int millis) {
             const long long left = deadline - nowMillis();
             if (left <= 0) break;
             struct pollfd ready = {fd, POLLOUT, 0};
-            if (::poll(&ready, 1, static_cast<int>(std::min(left, 10LL))) >= 0) continue;
+            if (calls.poll(&ready, 1, static_cast<int>(std::min(left, 10LL))) >= 0) continue;
             if (errno == EINTR) continue;
         }
         break;
@@ -204,7 +208,7 @@ void holdOutput(int millis) {
     putModesBack();
     char bytes[kRestoreCapacity];
     const std::size_t length = copyRestore(bytes);
-    writeWithin(STDOUT_FILENO, bytes, length, kEndWaitMillis);
+    writeWithin(*handlerCalls.load(), STDOUT_FILENO, bytes, length, kEndWaitMillis);
     ::_exit(status);
 }
 
@@ -226,7 +230,7 @@ extern "C" void onStop(int signal) {
     putModesBack();
     char bytes[kRestoreCapacity];
     const std::size_t length = copyRestore(bytes);
-    writeAll(STDOUT_FILENO, bytes, length);
+    writeAll(*handlerCalls.load(), STDOUT_FILENO, bytes, length);
     stoppedByUs.store(true);
 
     // Stop by the signal's own default action, so that the shell reports what stopped us:
@@ -308,7 +312,8 @@ void install(int signal, void (*handler)(int), std::initializer_list<int> masked
     ::sigaction(signal, &action, nullptr);
 }
 
-void installHandlers() {
+void installHandlers(const PosixCalls& calls) {
+    handlerCalls.store(&calls);
     if (handlersInstalled) return;
     handlersInstalled = true;
     // An interrupt that ends the process is not stopped on the way; a stop can be ended by an
@@ -330,6 +335,10 @@ bool termUsable() {
 }
 
 }  // namespace
+
+PosixTerminal::PosixTerminal() : calls_(systemCalls()) {}
+
+PosixTerminal::PosixTerminal(const PosixCalls& calls) : calls_(calls) {}
 
 bool PosixTerminal::stdoutIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1 && termUsable();
@@ -353,7 +362,7 @@ OutputResult PosixTerminal::writeStdout(std::string_view bytes) {
             sleepMillis(1);
         }
     }
-    const int error = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+    const int error = writeAll(calls_, STDOUT_FILENO, bytes.data(), bytes.size());
     if (guarded) writing.store(false);
     if (error == 0) return {};
     const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
@@ -362,7 +371,7 @@ OutputResult PosixTerminal::writeStdout(std::string_view bytes) {
 }
 
 void PosixTerminal::writeStderr(std::string_view bytes) {
-    writeAll(STDERR_FILENO, bytes.data(), bytes.size());
+    writeAll(calls_, STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 TerminalSize PosixTerminal::terminalSize() {
@@ -375,7 +384,7 @@ TerminalSize PosixTerminal::terminalSize() {
 }
 
 void PosixTerminal::waitForKey() {
-    installHandlers();
+    installHandlers(calls_);
     struct termios now;
     const bool isTerminal = ::tcgetattr(STDIN_FILENO, &now) == 0;
     // Already without echo and line editing when it is the terminal drawn on live.
@@ -393,7 +402,7 @@ void PosixTerminal::waitForKey() {
     sleepMillis(200);
     if (isTerminal) ::tcflush(STDIN_FILENO, TCIFLUSH);
     char key = 0;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    while (calls_.read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
     }
     if (change) {
         const HeldSignals held;
@@ -403,7 +412,7 @@ void PosixTerminal::waitForKey() {
 }
 
 void PosixTerminal::beginLive() {
-    installHandlers();
+    installHandlers(calls_);
     struct termios now;
     if (::tcgetattr(STDOUT_FILENO, &now) != 0) return;
     {
@@ -440,7 +449,7 @@ void PosixTerminal::setRestore(std::string_view bytes) {
 }
 
 void PosixTerminal::setInterruptHandling(InterruptHandling mode) {
-    installHandlers();
+    installHandlers(calls_);
     handling.store(static_cast<int>(mode));
 }
 

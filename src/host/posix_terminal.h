@@ -8,12 +8,18 @@
 // setInterruptHandling or beginLive and stay for the rest of the process.
 #pragma once
 
+#include "host/posix_calls.h"
 #include "host/terminal.h"
 
 namespace quenlo {
 
 class PosixTerminal : public Terminal {
   public:
+    PosixTerminal();
+    // `calls` is the system's own table but in tests that script the system's answers. The
+    // signal handlers write with the table of the terminal that last set them up.
+    explicit PosixTerminal(const PosixCalls& calls);
+
     bool stdoutIsTerminal() override;
     bool stdinIsTerminal() override;
     bool stderrIsTerminal() override;
@@ -30,6 +36,9 @@ class PosixTerminal : public Terminal {
     std::thread startThread(std::function<void()> body) override;
     std::uint64_t monotonicMillis() override;
     bool colorWanted() override;
+
+  private:
+    const PosixCalls& calls_;
 };
 
 }  // namespace quenlo

@@ -14,12 +14,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/posix_process.h"
+#include "host/standard_output.h"
+#include "support/scripted_calls.h"
 
 namespace quenlo {
 namespace {
@@ -42,9 +48,13 @@ class Child {
             report_ = ::dup(fds[1]);
             ::close(fds[0]);
             ::close(fds[1]);
-            {
+            try {
                 PosixTerminal host;
                 body(host);
+            } catch (const std::exception& e) {
+                // Never back into the test program's own code from here.
+                tell(e.what());
+                ::_exit(97);
             }
             ::_exit(0);
         }
@@ -78,13 +88,18 @@ class Child {
         }
         return got;
     }
-    // Everything up to the end of the pipe.
+    // Everything up to the end of the pipe, or what came within 60 s: a child that runs on
+    // for ever (a retry loop that never ends) fails its test, and is ended with the test.
     std::string readAll() {
         std::string got;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) != 0;) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            struct pollfd ready = {read_, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(read_, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
             if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-            if (n < 0 && errno != EINTR) break;
         }
         return got;
     }
@@ -395,6 +410,49 @@ TEST(PosixTerminal, LiveDrawingTurnsEchoAndLineEditingOffAndKeepsTheRest) {
     EXPECT_TRUE(sameModes(pty.modes(), original));
 }
 
+TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLate) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::EndAtOnce);
+            host.setRestore(kRestore);
+            // Standard output full to the last byte, as a terminal that reads nothing now.
+            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+            const std::string block(4096, 'x');
+            while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
+            }
+            while (::write(STDOUT_FILENO, "x", 1) == 1) {
+            }
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+            Child::tell("full|");
+            ::raise(SIGTERM);
+            ::_exit(99);
+        },
+        out[1]);
+    ::close(out[1]);
+    EXPECT_EQ(child.read(5), "full|");
+    // The terminal takes nothing for a while, well within the time an interrupt waits for
+    // it, then everything.
+    std::this_thread::sleep_for(50ms);
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct pollfd ready = {out[0], POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+    const std::size_t at = received.find_first_not_of('x');
+    ASSERT_NE(at, std::string::npos) << "the restore bytes did not arrive";
+    EXPECT_EQ(received.substr(at), kRestore);
+}
+
 TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -635,6 +693,226 @@ TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
     } else {
         ::unsetenv("NO_COLOR");
     }
+}
+
+// ---- System calls with scripted answers --------------------------------------------------
+
+using test::Answer;
+using test::Call;
+using test::failWith;
+using test::onlyBytes;
+
+// Standard output on a pipe while it lives; `taken` puts standard output back and gives what
+// arrived on the pipe.
+class StdoutOnPipe {
+  public:
+    StdoutOnPipe() {
+        std::fflush(stdout);
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        read_ = fds[0];
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[1]);
+    }
+    ~StdoutOnPipe() {
+        putBack();
+        if (read_ >= 0) ::close(read_);
+    }
+    StdoutOnPipe(const StdoutOnPipe&) = delete;
+    StdoutOnPipe& operator=(const StdoutOnPipe&) = delete;
+
+    std::string taken() {
+        putBack();
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+  private:
+    void putBack() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int read_ = -1;
+    int saved_ = -1;
+};
+
+const std::string kFrame = "\x1b[1;1H\x1b[0;37;44mDIR.LST\x1b[13;1H  1 record";
+
+struct WriteCase {
+    const char* what;
+    std::vector<Answer> writes;  // every write made; one more fails the test
+    int polls;                   // waits for the descriptor to take more
+    std::size_t arrived;         // bytes of kFrame that arrive, in order
+    OutputOutcome outcome;
+    const char* reason;
+};
+
+TEST(PosixCalls, StandardOutputGoesOnAfterShortInterruptedAndBlockedWritesAndStopsAtAFailure) {
+    const WriteCase cases[] = {
+        {"whole", {Answer{}}, 0, kFrame.size(), OutputOutcome::Written, ""},
+        {"short, short, the rest",
+         {onlyBytes(5), onlyBytes(9), Answer{}},
+         0,
+         kFrame.size(),
+         OutputOutcome::Written,
+         ""},
+        {"interrupted once, then whole",
+         {failWith(EINTR), Answer{}},
+         0,
+         kFrame.size(),
+         OutputOutcome::Written,
+         ""},
+        {"would block, then whole",
+         {failWith(EAGAIN), Answer{}},
+         1,
+         kFrame.size(),
+         OutputOutcome::Written,
+         ""},
+        {"short, would block, interrupted, the rest",
+         {onlyBytes(4), failWith(EWOULDBLOCK), failWith(EINTR), Answer{}},
+         1,
+         kFrame.size(),
+         OutputOutcome::Written,
+         ""},
+        // What /dev/full answers: a failure at once, not a wait for room.
+        {"the device full",
+         {failWith(ENOSPC)},
+         0,
+         0,
+         OutputOutcome::Full,
+         "No space left on device"},
+        {"short, then an input/output error",
+         {onlyBytes(6), failWith(EIO)},
+         0,
+         6,
+         OutputOutcome::Failed,
+         "Input/output error"},
+        {"nothing taken", {onlyBytes(0)}, 0, 0, OutputOutcome::Failed, "Input/output error"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScriptedCalls calls;
+        calls.scriptOnly(Call::Write, c.writes);
+        calls.scriptOnly(Call::Poll, std::vector<Answer>(static_cast<std::size_t>(c.polls)));
+        PosixTerminal host(calls.table());
+        OutputResult result;
+        std::string arrived;
+        std::string thrown;
+        {
+            StdoutOnPipe out;
+            try {
+                result = host.writeStdout(kFrame);
+            } catch (const std::logic_error& more) {
+                thrown = more.what();  // a loop that should have ended
+            }
+            arrived = out.taken();
+        }
+        EXPECT_EQ(thrown, "");
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(arrived, kFrame.substr(0, c.arrived));
+        EXPECT_EQ(calls.count(Call::Write), static_cast<int>(c.writes.size()));
+        EXPECT_EQ(calls.count(Call::Poll), c.polls);
+    }
+}
+
+TEST(PosixCalls, TheTextBeforeARunGoesOnAfterShortAndInterruptedWritesAndStopsAtAFailure) {
+    struct Case {
+        const char* what;
+        std::vector<Answer> writes;
+        std::size_t arrived;
+        bool written;
+    };
+    const Case cases[] = {
+        {"short, then the rest", {onlyBytes(7), Answer{}}, kFrame.size(), true},
+        {"interrupted once, then whole", {failWith(EINTR), Answer{}}, kFrame.size(), true},
+        {"the device full", {failWith(ENOSPC)}, 0, false},
+        {"short, then an input/output error", {onlyBytes(3), failWith(EIO)}, 3, false},
+        {"nothing taken", {onlyBytes(0)}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScriptedCalls calls;
+        calls.scriptOnly(Call::Write, c.writes);
+        bool written = false;
+        std::string arrived;
+        std::string thrown;
+        {
+            StdoutOnPipe out;
+            try {
+                written = writeStandardOutput(kFrame, calls.table());
+            } catch (const std::logic_error& more) {
+                thrown = more.what();  // a loop that should have ended
+            }
+            arrived = out.taken();
+        }
+        EXPECT_EQ(thrown, "");
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(arrived, kFrame.substr(0, c.arrived));
+        EXPECT_EQ(calls.count(Call::Write), static_cast<int>(c.writes.size()));
+    }
+}
+
+TEST(PosixCalls, TheKeyIsReadAgainOnlyAfterAnInterruptedRead) {
+    struct Case {
+        const char* what;
+        std::vector<Answer> reads;  // every read made; one more fails the test
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"at once", {Answer{}}, "1 read, key taken"},
+        {"interrupted once", {failWith(EINTR), Answer{}}, "2 read, key taken"},
+        {"interrupted twice", {failWith(EINTR), failWith(EINTR), Answer{}}, "3 read, key taken"},
+        {"an input/output error", {failWith(EIO)}, "1 read, key left"},
+        // The terminal gone (a hang-up under nohup) right after an interrupted read: the end
+        // of the input ends the wait, though errno still tells of the interruption.
+        {"interrupted, then the end of the input",
+         {failWith(EINTR), onlyBytes(0)},
+         "2 read, key left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child([&c](PosixTerminal&) {
+            int fds[2];
+            if (::pipe(fds) != 0 || ::write(fds[1], "k", 1) != 1) ::_exit(98);
+            ::dup2(fds[0], STDIN_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            test::ScriptedCalls calls;
+            calls.scriptOnly(Call::Read, c.reads);
+            PosixTerminal host(calls.table());
+            host.waitForKey();
+            char rest = 0;
+            const bool left = ::read(STDIN_FILENO, &rest, 1) == 1;
+            Child::tell(std::to_string(calls.count(Call::Read)) + " read, key " +
+                        (left ? "left" : "taken"));
+        });
+        EXPECT_EQ(child.readAll(), c.seen);
+        EXPECT_EQ(exitStatus(child.wait()), 0);
+    }
+}
+
+TEST(PosixCalls, TheRestoreBytesOfAnInterruptGoOnAfterShortInterruptedAndBlockedWrites) {
+    Child child([](PosixTerminal&) {
+        test::ScriptedCalls calls;
+        // 3 bytes, 5 bytes, then a failure: the end comes without the rest.
+        calls.script(Call::Write, {onlyBytes(3), failWith(EINTR), failWith(EAGAIN), onlyBytes(5),
+                                   failWith(EIO)});
+        PosixTerminal host(calls.table());
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        host.setRestore(kRestore);
+        ::raise(SIGTERM);
+        ::_exit(99);
+    });
+    EXPECT_EQ(child.readAll(), kRestore.substr(0, 8));
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
 }
 
 }  // namespace

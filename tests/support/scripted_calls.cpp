@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace quenlo::test {
 
@@ -78,6 +80,11 @@ void ScriptedCalls::script(Call call, std::vector<Answer> answers) {
     queue.insert(queue.end(), answers.begin(), answers.end());
 }
 
+void ScriptedCalls::scriptOnly(Call call, std::vector<Answer> answers) {
+    script(call, std::move(answers));
+    only_[call] = true;
+}
+
 int ScriptedCalls::count(Call call) const {
     const auto found = counts_.find(call);
     return found == counts_.end() ? 0 : found->second;
@@ -90,6 +97,12 @@ const PosixCalls& ScriptedCalls::table() const {
 std::optional<Answer> ScriptedCalls::next(Call call) {
     ++counts_[call];
     auto& queue = answers_[call];
+    if (queue.empty() && only_[call]) {
+        constexpr const char* kNames[] = {"open",      "read",  "pread", "write",
+                                          "ftruncate", "close", "flock", "poll"};
+        throw std::logic_error("call " + std::to_string(counts_[call]) + " of " +
+                               kNames[static_cast<int>(call)] + ": one more than scripted");
+    }
     if (queue.empty()) return std::nullopt;
     Answer answer = queue.front();
     queue.pop_front();

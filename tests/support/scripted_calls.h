@@ -15,7 +15,8 @@ namespace quenlo::test {
 enum class Call { Open, Read, Pread, Write, Ftruncate, Close, Flock, Poll };
 
 // One answer: the call fails with `error` (an errno value) without reaching the system; or,
-// with `error` 0, the real call is made with its byte count cut to `limit` when that is set.
+// with `error` 0, the real call is made with its byte count cut to `limit` when that is set
+// (`Answer{}`: the real call as it was asked for).
 struct Answer {
     int error = 0;
     std::optional<std::size_t> limit;
@@ -38,6 +39,10 @@ class ScriptedCalls {
 
     // The next calls of `call` get `answers`, one each, before the real calls again.
     void script(Call call, std::vector<Answer> answers);
+    // As script, with no real calls after: one call of `call` more than scripted throws
+    // std::logic_error out of the call, so that a retry loop that should have stopped fails
+    // its test instead of running on for ever.
+    void scriptOnly(Call call, std::vector<Answer> answers);
     // How many times `call` was made since this script began.
     int count(Call call) const;
     const PosixCalls& table() const;
@@ -48,6 +53,7 @@ class ScriptedCalls {
   private:
     std::map<Call, std::deque<Answer>> answers_;
     std::map<Call, int> counts_;
+    std::map<Call, bool> only_;
 };
 
 }  // namespace quenlo::test
