@@ -16,6 +16,9 @@ namespace {
 // directory is made sure of by the directory's lock, not by the files' share modes.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The longest name part NTFS, FAT and exFAT take, in UTF-16 units.
+constexpr std::size_t kLongestComponent = 255;
+
 // One call reads or writes at most this much.
 constexpr DWORD kMaxTransfer = 1U << 30;
 
@@ -66,6 +69,51 @@ bool targetIdentity(const std::wstring& name, FileId& id) {
     return known;
 }
 
+// The number of directories between a full name and its root: 2 for C:\a\b, 0 for C:\ and
+// 1 for a share's \\server\share\a.
+std::size_t depthBelowRoot(const std::wstring& full) {
+    std::size_t at = 0;
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') {
+        // \\server\share: the root is the share.
+        at = full.find(L'\\', 2);
+        at = at == std::wstring::npos ? full.size() : full.find(L'\\', at + 1);
+        if (at == std::wstring::npos) at = full.size();
+    } else {
+        at = full.find(L'\\');
+        if (at == std::wstring::npos) at = full.size();
+    }
+    std::size_t depth = 0;
+    bool inName = false;
+    for (; at < full.size(); ++at) {
+        const bool separator = full[at] == L'\\' || full[at] == L'/';
+        if (!separator && !inName) ++depth;
+        inName = !separator;
+    }
+    return depth;
+}
+
+// What the system would not tell, or not tell alike on Windows and under Wine: a name part
+// longer than the file systems take, and a ".." that climbs above the root (Windows stops
+// at the root instead). Leading ".." parts are the only ones left after name intake.
+HostStatus checkName(const HostPath& path) {
+    std::size_t climbs = 0;
+    for (const std::string& component : path.components) {
+        // Every byte is one UTF-16 unit.
+        if (component.size() > kLongestComponent) {
+            return {HostFailure::NameTooLong, windowsErrorText(ERROR_FILENAME_EXCED_RANGE)};
+        }
+        if (component == "..") ++climbs;
+    }
+    if (climbs == 0 || path.absolute) return {};
+    std::wstring start(L".");
+    if (path.drive != 0) start = std::wstring(1, static_cast<wchar_t>(path.drive)) + L":.";
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameW(start.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return {};
+    if (climbs > depthBelowRoot(std::wstring(full, length))) return {HostFailure::BadName, {}};
+    return {};
+}
+
 }  // namespace
 
 std::u16string windowsPath(const HostPath& path) {
@@ -89,6 +137,9 @@ WindowsFileSystem::~WindowsFileSystem() {
 }
 
 OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
+    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+        return failed(std::move(refused));
+    }
     const std::wstring name = wide(windowsPath(path));
     // A directory cannot be opened this way: access denied, as for a directory named as a
     // file anywhere else.
@@ -102,6 +153,9 @@ OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
 
 OpenResult WindowsFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+        return failed(std::move(refused));
+    }
     const std::wstring name = wide(windowsPath(path));
     // One call creates a missing file or opens an existing one without touching its content;
     // a link or other reparse point is opened itself, never what it points to.
