@@ -146,16 +146,16 @@ void pauseAfterReport(Run& run) {
     run.display.report("\r\n");
 }
 
-// An interrupt's status comes first, then the run's own failure, then a failure of standard
-// output (which also gets its line on standard error).
+// A failure of standard output gets its line on standard error like any other. An
+// interrupt's status comes first, then the run's own failure, then that of standard output.
 int finalStatus(Run& run) {
-    if (const int interrupted = run.display.interruptStatus(); interrupted != 0) {
-        return interrupted;
-    }
     const ErrorCode output = run.display.outputFailure();
     if (output != 0) {
         writeFailureLine(run, QuenloError(output, Where::current(), "standard output",
                                           run.display.outputFailureReason()));
+    }
+    if (const int interrupted = run.display.interruptStatus(); interrupted != 0) {
+        return interrupted;
     }
     const bool ownFailure = run.status != kExitNormal && run.status != kExitUsage;
     return output != 0 && !ownFailure ? output : run.status;

@@ -29,10 +29,31 @@ OpenResult failed(HostStatus status) {
     return result;
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+}  // namespace
+
+std::string environmentDrive(char drive) {
+    // The variable's letter in capitals or in small letters, the capital one first.
+    char name[] = "QUENLO_DRIVE_?";
+    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
+        name[sizeof name - 2] = letter;
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
+
+PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
+    : calls_(calls), lookup_(std::move(drives)) {}
+
+PosixFileSystem::~PosixFileSystem() {
+    if (lockDescriptor_ >= 0) calls_.close(lockDescriptor_);
+}
+
+int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) const {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -40,9 +61,9 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
 // Opens an existing file for writing, never through a symbolic link. The identity check
 // follows a link, so that a link to a file open already is caught as that file. `known` is
 // the file's status when the caller has just taken it.
-OpenResult openExisting(const std::string& path,
-                        const std::function<bool(const FileId&)>& isOpenAlready,
-                        const struct stat* known = nullptr) {
+OpenResult PosixFileSystem::openExisting(const std::string& path,
+                                         const std::function<bool(const FileId&)>& isOpenAlready,
+                                         const struct stat* known) {
     struct stat st {};
     if (known != nullptr || ::stat(path.c_str(), &st) == 0) {
         if (known != nullptr) st = *known;
@@ -65,25 +86,6 @@ OpenResult openExisting(const std::string& path,
     result.handle = FileHandle{fd};
     return result;
 }
-}  // namespace
-
-std::string environmentDrive(char drive) {
-    // The variable's letter in capitals or in small letters, the capital one first.
-    char name[] = "QUENLO_DRIVE_?";
-    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
-        name[sizeof name - 2] = letter;
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
-    }
-    return {};
-}
-
-PosixFileSystem::PosixFileSystem() : lookup_(environmentDrive) {}
-
-PosixFileSystem::PosixFileSystem(DriveMap drives) : lookup_(std::move(drives)) {}
-
-PosixFileSystem::~PosixFileSystem() {
-    if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
-}
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     const ResolvedPath resolved = lookup_.resolve(path);
@@ -97,7 +99,7 @@ OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     // POSIX lets a program open a directory for reading; the program wants a file.
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+        calls_.close(fd);
         return failed(statusFromErrno(EISDIR));
     }
     OpenResult result;
@@ -136,8 +138,9 @@ OpenResult PosixFileSystem::openForWriting(
 IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t got = ::pread(descriptor(handle), buffer.data() + done, buffer.size() - done,
-                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t got =
+            calls_.pread(descriptor(handle), buffer.data() + done, buffer.size() - done,
+                         static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return {lastStatus(), done};
@@ -150,7 +153,7 @@ IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
 
 IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
     for (;;) {
-        const ssize_t got = ::read(descriptor(handle), buffer.data(), buffer.size());
+        const ssize_t got = calls_.read(descriptor(handle), buffer.data(), buffer.size());
         if (got >= 0) return {{}, static_cast<std::size_t>(got)};
         if (errno != EINTR) return {lastStatus(), 0};
     }
@@ -159,7 +162,8 @@ IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
 IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(descriptor(handle), bytes.data() + done, bytes.size() - done);
+        const ssize_t put =
+            calls_.write(descriptor(handle), bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             // Bytes the medium took before it filled are counted with the failure.
@@ -172,7 +176,7 @@ IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) 
 }
 
 HostStatus PosixFileSystem::truncate(FileHandle handle) {
-    while (::ftruncate(descriptor(handle), 0) != 0) {
+    while (calls_.ftruncate(descriptor(handle), 0) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
         // A FIFO or a device has no content to discard: it is written as it is.
@@ -187,7 +191,7 @@ HostStatus PosixFileSystem::truncate(FileHandle handle) {
 
 HostStatus PosixFileSystem::close(FileHandle handle) {
     // The descriptor is released even when close reports a failure; never retry it.
-    if (::close(descriptor(handle)) != 0 && errno != EINTR) return lastStatus();
+    if (calls_.close(descriptor(handle)) != 0 && errno != EINTR) return lastStatus();
     return {};
 }
 
@@ -202,10 +206,10 @@ HostStatus PosixFileSystem::lockWorkingDirectory() {
     // Without the directory open there is no lock to take: the run goes on without one.
     const int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) return {};
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (calls_.flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
-        ::close(fd);
+        calls_.close(fd);
         // Another process holds it; any other refusal (no locks here) means no lock.
         if (error == EWOULDBLOCK) return statusFromErrno(error);
         return {};

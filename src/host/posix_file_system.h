@@ -1,8 +1,11 @@
 // The files of a real run on a POSIX host.
 #pragma once
 
+#include <sys/stat.h>
+
 #include "host/file_system.h"
 #include "host/name_lookup.h"
+#include "host/posix_calls.h"
 
 namespace quenlo {
 
@@ -11,7 +14,8 @@ class PosixFileSystem : public FileSystem {
     // Drive letters mapped as the environment says: QUENLO_DRIVE_C=/some/dir (the letter in
     // either case) maps drive C onto that directory.
     PosixFileSystem();
-    explicit PosixFileSystem(DriveMap drives);
+    // `calls` is the system's own table but in tests that script the system's answers.
+    explicit PosixFileSystem(DriveMap drives, const PosixCalls& calls = systemCalls());
     ~PosixFileSystem() override;
     PosixFileSystem(const PosixFileSystem&) = delete;
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -28,6 +32,13 @@ class PosixFileSystem : public FileSystem {
     HostStatus lockWorkingDirectory() override;
 
   private:
+    // Opens `path`, again when the call was interrupted.
+    int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
+    OpenResult openExisting(const std::string& path,
+                            const std::function<bool(const FileId&)>& isOpenAlready,
+                            const struct stat* known = nullptr);
+
+    const PosixCalls& calls_;
     NameLookup lookup_;
     int lockDescriptor_ = -1;      // the current directory, locked
     bool expectExisting_ = false;  // the last data file to be created was there already

@@ -65,8 +65,8 @@ class Terminal {
   public:
     virtual ~Terminal() = default;
 
-    // Standard output is a terminal the program can draw on (on POSIX also: TERM is set and
-    // is not "dumb"; such a terminal counts as output that is not a terminal).
+    // Standard output is a terminal the program can draw on. On POSIX that also needs TERM
+    // set and not "dumb": a terminal without it is treated as output that is not a terminal.
     virtual bool stdoutIsTerminal() = 0;
     virtual bool stdinIsTerminal() = 0;
     virtual bool stderrIsTerminal() = 0;

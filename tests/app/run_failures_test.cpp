@@ -178,6 +178,18 @@ TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeed
     }
 }
 
+TEST(RunReads, AListIsReadFromTheHostOnceFor64KiBOfIt) {
+    // 5,000 records are 480,000 bytes: 8 windows of 64 KiB, and one read more that finds
+    // the end. A reader that read every record, or every field, for itself would make
+    // thousands of reads for the same bytes.
+    Conversion conversion(5000);
+    const RunResult result = conversion.run();
+    ASSERT_EQ(result.status, 0) << result.output;
+    conversion.expectDataFiles(5000, 5000);
+    EXPECT_GE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 8);
+    EXPECT_LE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 9);
+}
+
 TEST(RunFailures, ADirectoryLockedByAnotherRunIs70BeforeAnyDataFile) {
     Conversion conversion(3);
     Fault locked = failCall(HostCall::LockDirectory, HostFailure::Locked);
@@ -508,6 +520,7 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         {"full within the dump", "q.cfg", 700, OutputOutcome::Full, 61, 3},
         {"full at the usage box", "", 0, OutputOutcome::Full, 61, 0},
         {"the run's own failure first", "missing.cfg", 0, OutputOutcome::Failed, 53, 0},
+        {"an interrupt first", "q.cfg", 0, OutputOutcome::Failed, 130, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -517,6 +530,10 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
         writeFile(conversion.dir / "DIR.LST", list);
         conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        if (c.status == 130) {
+            conversion.terminal.interruptWhen(
+                [&] { return fileExists(conversion.dir / dataName(1)); }, 130);
+        }
         const RunResult result = conversion.run(c.commandLine);
         EXPECT_EQ(result.status, c.status);
         EXPECT_LE(result.output.size(), c.taken);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -54,6 +55,15 @@ struct Launch {
     std::string outputFile;
     std::vector<std::string> environment = currentEnvironment();
 };
+
+// Preloads the fault library into the run with `faults` ("QUENLO_FAIL_WRITE=2.dat", ...);
+// nothing when there are none.
+void addFaults(Launch& how, const std::vector<std::string>& faults) {
+    if (faults.empty()) return;
+    how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
+    how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    how.environment.insert(how.environment.end(), faults.begin(), faults.end());
+}
 
 struct Launched {
     int status = -1;
@@ -257,30 +267,49 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         std::string list;
         std::string pattern;  // of the line on standard error
         int status;
+        std::vector<std::string> faults;  // for the preloaded library
     };
     const Case cases[] = {
         {"a missing configuration",
          {"missing.cfg"},
          sample::list(1),
          "quenlo: error 53 \\(File not found\\)(: [^\n]*)?\n",
-         53},
+         53,
+         {}},
+        {"a directory as the list",
+         {"dir.cfg"},
+         sample::list(1),
+         "quenlo: error 75 \\(Path/File access error\\): LISTDIR: Is a directory\n",
+         75,
+         {}},
         {"a blank directory path",
          {"q.cfg"},
          sample::list(2) + record("", "D:\\", "blank"),
          "quenlo: error 5 \\(Illegal function call\\): record 3\n",
-         5},
+         5,
+         {}},
+        {"a full disk at the second data file",
+         {"q.cfg"},
+         sample::list(3),
+         "quenlo: error 61 \\(Disk full\\): 2\\.dat: No space left on device\n",
+         61,
+         {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_WRITE_ERRNO=28"}},
     };
+    std::filesystem::create_directory(dir_ / "LISTDIR");
+    writeFile(dir_ / "dir.cfg", configFile(sample::configuration("LISTDIR")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir_ / "DIR.LST", c.list);
-        how_.args = c.args;
-        how_.out = Stream::File;
-        how_.outputFile = dir_ / "screen.txt";
-        const Launched run = launch(how_);
+        Launch how = how_;
+        how.args = c.args;
+        how.out = Stream::File;
+        how.outputFile = dir_ / "screen.txt";
+        addFaults(how, c.faults);
+        const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.errors, MatchesRegex(c.pattern));
         // Exactly the 25 lines of the screen.
-        const std::string screen = readFile(how_.outputFile);
+        const std::string screen = readFile(how.outputFile);
         EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
         const std::vector<std::string> rows = RunResult{run.status, screen}.rows();
         ASSERT_EQ(rows.size(), 25u);
@@ -309,6 +338,12 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
          {},
          5,
          {bellDataFile(1), bellDataFile(2), bellDataFile(3)}},
+        {"a whole conversion",
+         sample::list(3),
+         "two",
+         {},
+         0,
+         {sample::expectedDataFile(1), sample::expectedDataFile(2), sample::expectedDataFile(3)}},
         // 2.dat stays open after its store fails; closing DIR.LST then fails too, and that
         // failure's plain report is written while 2.dat is open.
         {"a plain report while a data file is open",
@@ -328,11 +363,7 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
         how.in = Stream::Closed;
         how.out = Stream::Closed;
         how.err = Stream::Closed;
-        if (!c.faults.empty()) {
-            how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
-            how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-            how.environment.insert(how.environment.end(), c.faults.begin(), c.faults.end());
-        }
+        addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         std::vector<std::string> names;
@@ -460,21 +491,6 @@ std::vector<std::string> environmentWithTerm(const char* term) {
     }
     if (term != nullptr) environment.push_back(std::string("TERM=") + term);
     return environment;
-}
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // The rows a terminal shows, as the dump would write them.

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,6 +164,51 @@ TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
     std::string text(95, '?');
     EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 94, text); }), 0);
     EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 93, text); }), 63);
+}
+
+// A list longer than 32-bit positions reach, without a file of 2 GiB: every byte of it is
+// 'r', as far as the host says the file goes.
+class LongListFileSystem : public FileSystem {
+  public:
+    static constexpr std::int64_t kLength = 2147483648LL + 1000;
+    OpenResult openForReading(const HostPath&) override { return {}; }
+    OpenResult openForWriting(const HostPath&, const std::function<bool(const FileId&)>&) override {
+        return {{HostFailure::AccessDenied, {}}};
+    }
+    IoResult readAt(FileHandle, std::int64_t offset, std::span<char> buffer) override {
+        const auto count =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(kLength - offset, 0, buffer.size()));
+        std::fill_n(buffer.begin(), count, 'r');
+        return {{}, count};
+    }
+    IoResult read(FileHandle, std::span<char>) override { return {}; }
+    IoResult write(FileHandle, std::span<const char>) override { return {}; }
+    HostStatus truncate(FileHandle) override { return {}; }
+    HostStatus close(FileHandle) override { return {}; }
+    FileId identity(FileHandle) override { return {}; }
+    HostStatus lockWorkingDirectory() override { return {}; }
+};
+
+TEST(FileTable, ARecordEndingPastTheLast32BitPositionIs63) {
+    LongListFileSystem longList;
+    FileTable files(longList);
+    files.open(1, "DIR.LST", FileMode::Random);
+    struct Case {
+        std::int64_t position;
+        ErrorCode code;
+    };
+    // A record of 95 bytes read at a position: it ends on byte 2,147,483,647 at the latest.
+    for (const Case c :
+         {Case{2147483647LL - 94 - 96, 0}, Case{2147483647LL - 94, 0}, Case{2147483647LL - 93, 63},
+          Case{2147483647LL - 10, 63}, Case{2147483648LL, 63}}) {
+        SCOPED_TRACE(c.position);
+        std::string record(95, '?');
+        const auto failure = raisedFailure([&] { files.readBlock(1, c.position, record); });
+        EXPECT_EQ(failure ? failure->code() : 0, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(record, std::string(95, 'r'));
+        }
+    }
 }
 
 TEST_F(FileOps, AListIsReadFromTheHostOnceFor64KiB) {

@@ -5,11 +5,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -213,17 +216,34 @@ TEST(PosixTerminal, AnIgnoredSignalStaysIgnored) {
     EXPECT_EQ(exitStatus(child.wait()), 0);
 }
 
-TEST(PosixTerminal, AResizeIsReportedOnce) {
+TEST(PosixTerminal, EventsAreReportedOnce) {
     Child child([](PosixTerminal& host) {
         host.setInterruptHandling(InterruptHandling::Record);
-        const bool before = host.takeEvents().resized;
+        std::string seen;
+        auto look = [&] {
+            const TerminalEvents events = host.takeEvents();
+            seen += std::string(events.resized ? "r" : "-") + (events.resumed ? "c" : "-") + " ";
+        };
+        look();
         ::raise(SIGWINCH);
-        const bool first = host.takeEvents().resized;
-        const bool second = host.takeEvents().resized;
-        Child::tell(std::string(before ? "1" : "0") + (first ? "1" : "0") + (second ? "1" : "0"));
+        look();
+        look();
+        ::raise(SIGCONT);  // continued without a stop: the screen is drawn again all the same
+        look();
+        look();
+        Child::tell(seen);
     });
-    EXPECT_EQ(child.readAll(), "010");
+    EXPECT_EQ(child.readAll(), "-- r- -- -c -- ");
     EXPECT_EQ(exitStatus(child.wait()), 0);
+}
+
+TEST(PosixTerminal, UntilToldOtherwiseAnInterruptEndsAtOnce) {
+    Child child([](PosixTerminal& host) {
+        host.beginLive();  // not a terminal here; the handlers are in place all the same
+        ::raise(SIGINT);
+        ::_exit(99);
+    });
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGINT);
 }
 
 // ---- Stop and continue ------------------------------------------------------------------
@@ -243,6 +263,7 @@ TEST(PosixTerminal, AStopHandsTheTerminalBackAndStopsWithItsOwnSignal) {
                 ::raise(signal);
                 const TerminalEvents events = host.takeEvents();
                 Child::tell(events.resumed ? "resumed|" : "not resumed|");
+                ::raise(SIGSTOP);  // not caught: the test looks at the modes meanwhile
                 host.endLive();
                 Child::tell("ended|");
                 ::pause();  // until the test ends it
@@ -256,14 +277,91 @@ TEST(PosixTerminal, AStopHandsTheTerminalBackAndStopsWithItsOwnSignal) {
         EXPECT_TRUE(sameModes(pty.modes(), original));
         EXPECT_EQ(pty.drain(), kRestore);
 
+        // Meanwhile the user changes a mode of the terminal (stty kill ^K).
+        struct termios changed = original;
+        changed.c_cc[VKILL] = 'K' - '@';
+        ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &changed), 0);
         ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
         EXPECT_EQ(child.read(8), "resumed|");
-        // Set up for live drawing again, until endLive puts the terminal's modes back.
+        const std::optional<int> again = child.wait();
+        ASSERT_TRUE(again && WIFSTOPPED(*again));
+        // Set up for live drawing again, on the terminal's modes as the user left them.
+        const struct termios live = pty.modes();
+        EXPECT_EQ(live.c_lflag & (ECHO | ICANON), 0u);
+        EXPECT_EQ(live.c_cc[VKILL], changed.c_cc[VKILL]);
+        ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
         EXPECT_EQ(child.read(6), "ended|");
-        EXPECT_TRUE(sameModes(pty.modes(), original));
+        EXPECT_TRUE(sameModes(pty.modes(), changed));
         ::kill(child.pid(), SIGKILL);
         child.wait();
     }
+}
+
+// Reads a terminal all the time, as a terminal does, until it goes.
+class TerminalReader {
+  public:
+    explicit TerminalReader(int master)
+        : thread_([this, master] {
+              char buffer[65536];
+              while (reading_.load()) {
+                  struct pollfd ready = {master, POLLIN, 0};
+                  if (::poll(&ready, 1, 20) <= 0) continue;
+                  const ssize_t n = ::read(master, buffer, sizeof buffer);
+                  if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
+              }
+          }) {}
+    ~TerminalReader() { stop(); }
+    TerminalReader(const TerminalReader&) = delete;
+    TerminalReader& operator=(const TerminalReader&) = delete;
+    // Everything read, once reading has stopped.
+    const std::string& stop() {
+        reading_.store(false);
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+
+  private:
+    std::atomic<bool> reading_{true};
+    std::string received_;
+    std::thread thread_;
+};
+
+TEST(PosixTerminal, TheRestoreBytesOfAStopComeBetweenTwoWrites) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    constexpr std::size_t kBlock = 20000;
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            host.setRestore("<restore>");
+            std::atomic<int> written{0};
+            std::atomic<bool> more{true};
+            std::thread writer = host.startThread([&] {
+                while (more.load()) {
+                    (void)host.writeStdout(std::string(kBlock - 1, 'x') + "|");
+                    ++written;
+                }
+            });
+            while (written.load() < 3) std::this_thread::sleep_for(1ms);
+            ::kill(::getpid(), SIGTSTP);  // to the process, as the terminal sends it
+            more.store(false);
+            writer.join();
+            ::_exit(0);
+        },
+        pty.slave);
+    // Started after the fork: a child forked beside a running thread might find a lock of
+    // that thread taken for good.
+    TerminalReader reader(pty.master);
+    const std::optional<int> stopped = child.wait();
+    ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+    ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+    const std::string& received = reader.stop();
+    const std::size_t at = received.find("<restore>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at % kBlock, 0u) << "the restore bytes landed inside a write";
+    EXPECT_EQ(received.find_first_not_of("x|"), at);
 }
 
 TEST(PosixTerminal, LiveDrawingTurnsEchoAndLineEditingOffAndKeepsTheRest) {
@@ -321,6 +419,81 @@ TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
     EXPECT_TRUE(sameModes(pty.modes(), original));
     ::tcflow(pty.slave, TCOON);
+}
+
+// ---- The key wait -----------------------------------------------------------------------
+
+// A key wait on a pseudo-terminal as standard input, standard output elsewhere.
+struct KeyWait {
+    explicit KeyWait(Pty& terminal) : pty(terminal), original(terminal.modes()) {}
+
+    // Types a line ahead once the child is about to wait, then waits until the key wait has
+    // turned echo and line editing off and thrown the line away.
+    ::testing::AssertionResult typedAheadAndWaiting(Child& child) const {
+        if (child.read(8) != "waiting|") return ::testing::AssertionFailure() << "no start";
+        if (::write(pty.master, "typed ahead\n", 12) != 12) {
+            return ::testing::AssertionFailure() << "write failed";
+        }
+        // A terminal takes its input in a moment of its own: first the line arrives, then
+        // the key wait throws it away.
+        bool arrived = false;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int queued = -1;
+            if (::ioctl(pty.slave, FIONREAD, &queued) != 0) break;
+            arrived = arrived || queued > 0;
+            if (arrived && queued == 0 && (pty.modes().c_lflag & (ECHO | ICANON)) == 0) {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return ::testing::AssertionFailure() << "the key wait did not discard the typed line";
+    }
+
+    Pty& pty;
+    const struct termios original;
+};
+
+TEST(PosixTerminal, TheKeyWaitDiscardsTypedAheadKeysAndReadsOneFreshKeyWithoutEcho) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const KeyWait wait(pty);
+    const int slave = pty.slave;
+    Child child([slave](PosixTerminal& host) {
+        ::dup2(slave, STDIN_FILENO);
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        Child::tell("waiting|");
+        host.waitForKey();
+        // The fresh key was read; nothing else is left.
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        char rest[64];
+        const ssize_t left = ::read(STDIN_FILENO, rest, sizeof rest);
+        Child::tell("left " + std::to_string(std::max<ssize_t>(left, 0)) + "|");
+    });
+    ASSERT_TRUE(wait.typedAheadAndWaiting(child));
+    ASSERT_EQ(::write(pty.master, "k", 1), 1);
+    EXPECT_EQ(child.read(7), "left 0|");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+    EXPECT_TRUE(sameModes(pty.modes(), wait.original));
+    EXPECT_EQ(pty.drain().find('k'), std::string::npos);  // not echoed
+}
+
+TEST(PosixTerminal, AnInterruptInTheKeyWaitPutsTheModesBack) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const KeyWait wait(pty);
+    const int slave = pty.slave;
+    Child child([slave](PosixTerminal& host) {
+        ::dup2(slave, STDIN_FILENO);
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        Child::tell("waiting|");
+        host.waitForKey();
+        ::_exit(99);
+    });
+    ASSERT_TRUE(wait.typedAheadAndWaiting(child));
+    ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGINT);
+    EXPECT_TRUE(sameModes(pty.modes(), wait.original));
 }
 
 // ---- Standard output --------------------------------------------------------------------
@@ -385,7 +558,9 @@ TEST(PosixTerminal, ClosedStandardDescriptorsAreOpenedOnDevNull) {
             struct stat st {};
             const bool onNull =
                 ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev;
-            seen += onNull ? "null " : "other ";
+            const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
+            const bool rightWay = access == (fd == 0 ? O_RDONLY : O_WRONLY);
+            seen += onNull && rightWay ? "null " : "other ";
         }
         const int next = ::open("/dev/null", O_RDONLY);
         seen += next > 2 ? "next>2 " : "next<=2 ";

@@ -2,7 +2,9 @@
 // whole run meets failures a real host seldom gives:
 //   QUENLO_FAIL_CLOSE=NAME   closing a file named NAME fails with EIO (the file is closed all
 //                            the same, as on a real host);
-//   QUENLO_FAIL_WRITE=NAME   the first write to a file named NAME fails with EIO.
+//   QUENLO_FAIL_WRITE=NAME   the first write to a file named NAME fails with EIO, or with
+//                            the error number QUENLO_FAIL_WRITE_ERRNO holds (28 for a full
+//                            disk).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -31,6 +33,11 @@ bool names(int fd, const char* variable) {
 
 std::atomic<bool> writeFailed{false};
 
+int writeErrno() {
+    const char* number = std::getenv("QUENLO_FAIL_WRITE_ERRNO");
+    return number != nullptr && number[0] != '\0' ? std::atoi(number) : EIO;
+}
+
 }  // namespace
 
 extern "C" int close(int fd) {
@@ -47,7 +54,7 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     using WriteFunction = ssize_t (*)(int, const void*, size_t);
     static const auto realWrite = reinterpret_cast<WriteFunction>(::dlsym(RTLD_NEXT, "write"));
     if (!writeFailed.load() && names(fd, "QUENLO_FAIL_WRITE") && !writeFailed.exchange(true)) {
-        errno = EIO;
+        errno = writeErrno();
         return -1;
     }
     return realWrite(fd, bytes, count);

@@ -123,6 +123,35 @@ TEST(RendererDump, NoControlByteFromTheModelGetsThrough) {
 
 // ---- Frames -----------------------------------------------------------------------------
 
+TEST(RendererDump, TheScreenFitsATerminalWhenAllItsGlyphsLieInside) {
+    struct Case {
+        const char* what;
+        int row, column;  // where one glyph stands; 0: none
+        std::uint8_t ch;
+        TerminalArea area;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a blank screen on 12 rows", 0, 0, 'x', {12, 80}, true},
+        {"the last cell on a full terminal", 25, 80, 'x', {25, 80}, true},
+        {"the last cell below 24 rows", 25, 80, 'x', {24, 80}, false},
+        {"the last cell right of 79 columns", 25, 80, 'x', {25, 79}, false},
+        {"row 12 on 12 rows", 12, 80, 'x', {12, 80}, true},
+        {"row 13 on 12 rows", 13, 1, 'x', {12, 80}, false},
+        {"code 0 shows as a blank", 20, 1, 0, {12, 80}, true},
+        {"a larger terminal", 25, 80, 'x', {50, 132}, true},
+    };
+    for (const Case& c : cases) {
+        TextConsole console;
+        console.clear();
+        if (c.row > 0) {
+            console.locate(c.row, c.column);
+            console.write(std::string(1, static_cast<char>(c.ch)));
+        }
+        EXPECT_EQ(allTextInside(console.cells(), c.area), c.fits) << c.what;
+    }
+}
+
 TEST(RendererFrame, FullFrameDrawsEveryCellAndNothingElse) {
     const ScreenCells cells = busyScreen();
     for (bool color : {true, false}) {

@@ -22,19 +22,6 @@ char32_t glyph(unsigned char code) {
     return kHighGlyphs[code - 127];
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string repeated(char c, int count) {
     return std::string(static_cast<std::size_t>(count), c);
 }
@@ -72,9 +59,24 @@ std::size_t columnsOf(std::string_view utf8) {
 
 }  // namespace
 
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;
-    for (char b : bytes) appendUtf8(out, glyph(static_cast<unsigned char>(b)));
+    for (char b : bytes) out += utf8(glyph(static_cast<unsigned char>(b)));
     return out;
 }
 

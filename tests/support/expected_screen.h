@@ -14,6 +14,9 @@
 
 namespace quenlo::test {
 
+// One character as UTF-8 (characters below U+10000, as the screen has).
+std::string utf8(char32_t c);
+
 // Code page 437 bytes as UTF-8 text: code 0 as a blank, 1-31 and 127 as the classic PC
 // glyphs, 128-255 as their code page 437 characters.
 std::string cp437ToUtf8(std::string_view bytes);
