@@ -111,7 +111,7 @@ void Display::report(std::string_view text) {
         // Written from the model's cursor, the first report after the screen as it stands.
         showCells();
         if (reports_.empty()) {
-            terminal_.placeCursor(console_.row(), console_.column(), console_.attribute());
+            terminal_.placeCursor({console_.row(), console_.column()}, console_.attribute());
         }
         reports_ += text;
         write(text);
@@ -145,7 +145,7 @@ void Display::finish() {
         // After a report the cursor stays where its text ended.
         showCells();
         if (reports_.empty()) {
-            terminal_.placeCursor(console_.row(), console_.column(), console_.attribute());
+            terminal_.placeCursor({console_.row(), console_.column()}, console_.attribute());
         }
         terminal_.endLive();
         return;

@@ -20,6 +20,12 @@ struct TerminalSize {
     int columns = 80;
 };
 
+// A place on the 80 x 25 screen, row and column from 1.
+struct CellPlace {
+    int row = 1;
+    int column = 1;
+};
+
 // One cell of the screen for a terminal that shows cells: a character and a PC attribute
 // (foreground in bits 0-3, background in bits 4-6, bit 7 blink).
 struct ConsoleCell {
@@ -106,11 +112,10 @@ class Terminal {
     // Puts the 80 x 25 cells, row by row, on such a terminal from its top left corner, in their
     // attributes (in the terminal's own when colours are not wanted). The cursor stays.
     virtual void showCells(std::span<const ConsoleCell> cells) { static_cast<void>(cells); }
-    // The cursor to `row`, `column` (from 1) on such a terminal; text written to standard
-    // output from then on goes there in `attribute`.
-    virtual void placeCursor(int row, int column, std::uint8_t attribute) {
-        static_cast<void>(row);
-        static_cast<void>(column);
+    // The cursor to `at` on such a terminal; text written to standard output from then on
+    // goes there in `attribute`.
+    virtual void placeCursor(CellPlace at, std::uint8_t attribute) {
+        static_cast<void>(at);
         static_cast<void>(attribute);
     }
 

@@ -440,13 +440,13 @@ void WindowsTerminal::showCells(std::span<const ConsoleCell> cells) {
     ::WriteConsoleOutputW(c.out, buffer.data(), COORD{kWidth, kHeight}, COORD{0, 0}, &region);
 }
 
-void WindowsTerminal::placeCursor(int row, int column, std::uint8_t attribute) {
+void WindowsTerminal::placeCursor(CellPlace at, std::uint8_t attribute) {
     Console& c = console();
     if (!c.outConsole) return;
     SMALL_RECT window{};
     if (!windowOf(c.out, window)) return;
-    const COORD where{static_cast<SHORT>(window.Left + std::clamp(column, 1, 80) - 1),
-                      static_cast<SHORT>(window.Top + std::clamp(row, 1, 25) - 1)};
+    const COORD where{static_cast<SHORT>(window.Left + std::clamp(at.column, 1, 80) - 1),
+                      static_cast<SHORT>(window.Top + std::clamp(at.row, 1, 25) - 1)};
     const std::lock_guard<std::timed_mutex> lock(c.output);
     ::SetConsoleCursorPosition(c.out, where);
     if (colorWanted()) {

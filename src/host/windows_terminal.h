@@ -38,7 +38,7 @@ class WindowsTerminal : public Terminal {
     bool colorWanted() override;
     bool showsCellsOnly() override;
     void showCells(std::span<const ConsoleCell> cells) override;
-    void placeCursor(int row, int column, std::uint8_t attribute) override;
+    void placeCursor(CellPlace at, std::uint8_t attribute) override;
 };
 
 // What a console control event asks for: the exit status of an interrupt, 0 for an event

@@ -105,7 +105,7 @@ TEST(WindowsConsoleCells, TheScreenGoesToTheWindowInItsColoursAndTheAttributeCom
     WindowsTerminal terminal;
     ASSERT_TRUE(terminal.stdoutIsTerminal());
     terminal.showCells(cells);
-    terminal.placeCursor(13, 5, 0x1E);
+    terminal.placeCursor({13, 5}, 0x1E);
 
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ASSERT_NE(::GetConsoleScreenBufferInfo(out, &info), 0);
