@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_under_test.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -289,12 +290,16 @@ class Pane {
     static std::string programCommand(const std::vector<std::string>& args,
                                       const PaneOptions& options) {
         std::string command;
-        if (!options.environment.empty()) {
+        std::vector<std::string> environment = programEnvironment();
+        environment.insert(environment.end(), options.environment.begin(),
+                           options.environment.end());
+        if (!environment.empty()) {
             command += "env";
-            for (const auto& entry : options.environment) command += " '" + entry + "'";
+            for (const auto& entry : environment) command += " '" + entry + "'";
             command += ' ';
         }
-        command += "'" + std::string(QUENLO_BINARY) + "'";
+        for (const std::string& word : programWords()) command += "'" + word + "' ";
+        command.pop_back();
         for (const auto& arg : args) command += " '" + arg + "'";
         return command;
     }

@@ -16,7 +16,7 @@
 
 namespace quenlo::test {
 
-// The words that start the program, before its arguments.
+// The words that start the program, before its arguments; the first is a full name.
 std::vector<std::string> programWords();
 
 // The whole-run tests start quenlo.exe under Wine.
@@ -24,6 +24,14 @@ bool underWine();
 
 // The environment entries ("NAME=value") a run of the program gets on top of the test's own.
 std::vector<std::string> programEnvironment();
+
+// Wine builds quenlo.exe's command line from the words it is given, quoting an empty word and
+// a word with a blank in it; quenlo.exe takes that line as it stands, quotes and all.
+bool quotedByWine(const std::vector<std::string>& words);
+
+// The host's own text for a failure: `posix` from the Linux build, `wine` (Wine 8's
+// FormatMessage text) from quenlo.exe under Wine.
+std::string hostReason(const std::string& posix, const std::string& wine);
 
 }  // namespace quenlo::test
 

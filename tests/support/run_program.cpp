@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "support/program_under_test.h"
 #include "support/test_support.h"
@@ -21,6 +23,20 @@ const char* windowsProgram() {
     const char* program = std::getenv("QUENLO_TEST_WINDOWS_PROGRAM");
     return program != nullptr && program[0] != '\0' ? program : nullptr;
 }
+
+// The full name of `program` found on PATH (execve takes no bare name), or `program` itself.
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view directory = rest.substr(0, colon);
+        const std::string full = std::string(directory) + "/" + program;
+        if (!directory.empty() && ::access(full.c_str(), X_OK) == 0) return full;
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    return program;
+}
 }  // namespace
 
 bool underWine() {
@@ -28,8 +44,21 @@ bool underWine() {
 }
 
 std::vector<std::string> programWords() {
-    if (const char* program = windowsProgram()) return {"wine", program};
+    if (const char* program = windowsProgram()) {
+        static const std::string wine = onPath("wine");
+        return {wine, program};
+    }
     return {QUENLO_BINARY};
+}
+
+bool quotedByWine(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word.empty() || word.find_first_of(" \t") != std::string::npos;
+    });
+}
+
+std::string hostReason(const std::string& posix, const std::string& wine) {
+    return underWine() ? wine : posix;
 }
 
 std::vector<std::string> programEnvironment() {
