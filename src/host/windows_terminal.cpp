@@ -69,7 +69,7 @@ struct Console {
     bool codePageChanged = false;
     bool cursorHidden = false;
     bool attributeChanged = false;
-    bool keyModeChanged = false;
+    bool inModeChanged = false;  // the input's mode, by the live run or the key wait
     ConsolePieces pieces{25, 80};
     std::string restore;
 
@@ -146,6 +146,18 @@ DWORD writeLive(Console& c, std::string_view bytes) {
     return ERROR_SUCCESS;
 }
 
+// The console's input without line editing and echo, Ctrl-C still an interrupt, until the
+// console is handed back; false when there is no console input to set. Under `output`.
+bool quietInput(Console& c) {
+    if (!c.inConsole) return false;
+    if (!c.inModeChanged) {
+        c.inModeChanged =
+            ::SetConsoleMode(c.in, (c.inMode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
+                                       ENABLE_PROCESSED_INPUT) != 0;
+    }
+    return true;
+}
+
 // Hands the console back: the cursor where the live output left it and shown as before, the
 // modes, the code page and the text attribute as they were. Under `output`.
 void handBack(Console& c) {
@@ -154,7 +166,9 @@ void handBack(Console& c) {
     if (c.modeChanged) ::SetConsoleMode(c.out, c.outMode);
     if (c.codePageChanged) ::SetConsoleOutputCP(c.outputCodePage);
     if (c.attributeChanged) ::SetConsoleTextAttribute(c.out, c.attribute);
+    if (c.inModeChanged) ::SetConsoleMode(c.in, c.inMode);
     c.live = c.cursorHidden = c.modeChanged = c.codePageChanged = c.attributeChanged = false;
+    c.inModeChanged = false;
 }
 
 // Ends the process at once with `status`: the restore bytes written unless a write under way
@@ -164,7 +178,6 @@ void handBack(Console& c) {
     std::unique_lock<std::timed_mutex> lock(c.output, kEndWait);
     if (lock.owns_lock() && c.live) writeLive(c, c.restore);
     handBack(c);
-    if (c.keyModeChanged) ::SetConsoleMode(c.in, c.inMode);
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
     for (;;) ::Sleep(INFINITE);
 }
@@ -313,16 +326,14 @@ void WindowsTerminal::waitForKey() {
         ::ReadFile(c.in, &key, 1, &got, nullptr);
         return;
     }
-    DWORD mode = 0;
-    ::GetConsoleMode(c.in, &mode);
+    // One key, not echoed; Ctrl-C stays an interrupt. The mode stays so when the live run set
+    // it; otherwise the wait puts the user's back at its end.
+    bool ownMode = false;
     {
         const std::lock_guard<std::timed_mutex> lock(c.output);
-        c.inMode = mode;
-        c.keyModeChanged = true;
+        ownMode = !c.inModeChanged;
+        quietInput(c);
     }
-    // One key, not echoed; Ctrl-C stays an interrupt.
-    ::SetConsoleMode(c.in,
-                     (mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT);
     // A short pause, then whatever was typed ahead is thrown away: only a fresh key counts.
     // Looking at the input first makes Wine's console read what the terminal holds.
     INPUT_RECORD record{};
@@ -338,8 +349,10 @@ void WindowsTerminal::waitForKey() {
         if (key.bKeyDown && !isModifierKey(key.wVirtualKeyCode)) break;
     }
     const std::lock_guard<std::timed_mutex> lock(c.output);
-    ::SetConsoleMode(c.in, c.inMode);
-    c.keyModeChanged = false;
+    if (ownMode && c.inModeChanged) {
+        ::SetConsoleMode(c.in, c.inMode);
+        c.inModeChanged = false;
+    }
 }
 
 void WindowsTerminal::beginLive() {
@@ -359,6 +372,14 @@ void WindowsTerminal::beginLive() {
     const TerminalSize size = windowSize(c.out);
     c.pieces = ConsolePieces(size.rows, size.columns);
     c.live = true;
+    // Keys typed during the run are not echoed into the screen. Wine's console takes the
+    // terminal over (no echo of its own, Ctrl-C read as a key) only once the program looks at
+    // its input; before that the terminal itself would echo a Ctrl-C as "^C".
+    if (quietInput(c)) {
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        ::PeekConsoleInputW(c.in, &record, 1, &count);
+    }
 }
 
 void WindowsTerminal::endLive() {
