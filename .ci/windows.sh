@@ -39,7 +39,26 @@ start=$SECONDS
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+user_prefix=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$user_prefix" ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups env WINEPREFIX="$user_prefix" \
+            wineserver -k 2>/dev/null || true
+        rm -rf "$user_prefix"
+    fi
+}
+trap cleanup EXIT
+# The whole runs as user 65534 (read-only files, an unreadable configuration) need a prefix of
+# that user: Wine works only in a prefix of the user it runs as.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    user_prefix=$(mktemp -d /tmp/quenlo-wine-user.XXXXXX)
+    chmod 755 "$user_prefix"
+    chown 65534:65534 "$user_prefix"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env HOME="$user_prefix" WINEPREFIX="$user_prefix" \
+        sh -c 'wineboot -i; wineserver -p; wineboot' </dev/null >/dev/null 2>&1 || true
+fi
 echo "Wine $(wine --version 2>/dev/null) ready in $((SECONDS - start)) s"
 
 jobs=${JOBS:-$(nproc)}
@@ -51,12 +70,35 @@ echo "== DLLs quenlo.exe imports (system DLLs only)"
 x86_64-w64-mingw32-objdump -p build/windows/quenlo.exe | grep 'DLL Name'
 ctest --preset windows -j "$jobs"
 
-echo "== the sample converted by quenlo.exe under Wine and by the Linux build"
-# The Linux program of the default preset (.ci/run builds it first; alone, this builds it).
-if [ ! -x build/default/quenlo ]; then
-    cmake --preset default >/dev/null
-    cmake --build --preset default -j "$jobs" --target quenlo
+echo "== the console's cell output, in an 80 x 25 tmux pane under Wine"
+# The one unit test that needs a console: run in a pane of its own, its result read back.
+cells="$PWD/build/windows-cells"
+rm -rf "$cells"
+mkdir -p "$cells"
+# GoogleTest under Wine takes the result file's name in the Windows form (Z:\...).
+result=$(winepath -w "$cells/result.xml" 2>/dev/null)
+tmux -L quenlo-ci-cells -f /dev/null new-session -d -x 80 -y 25 \
+    "wine build/windows/tests/quenlo_tests.exe --gtest_filter='WindowsConsoleCells.*' \
+     --gtest_output='xml:$result'; echo \$? > '$cells/status'; sleep 5"
+for _ in $(seq 1 150); do [ -f "$cells/status" ] && break; sleep 0.2; done
+tmux -L quenlo-ci-cells kill-server 2>/dev/null || true
+if [ "$(cat "$cells/status" 2>/dev/null)" != 0 ] ||
+    ! grep -q 'tests="1" failures="0" disabled="0" skipped="0"' "$cells/result.xml"; then
+    echo "the cell output test failed or did not run in the pane" >&2
+    exit 1
 fi
+echo "1 test passed in the pane"
+
+echo "== the Linux build's whole-run and terminal tests against quenlo.exe under Wine"
+# The Linux program and its test program (.ci/run has built them; alone, this builds them).
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+QUENLO_TEST_WINDOWS_PROGRAM="$PWD/build/windows/quenlo.exe" \
+    QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
+    build/default/tests/quenlo_tests --gtest_brief=1 \
+    --gtest_filter='Blackbox*:BlackBox*:UnprivilegedRun*:Terminal*:*/Blackbox*:*/Terminal*'
+
+echo "== the sample converted by quenlo.exe under Wine and by the Linux build"
 sample=build/windows-sample
 rm -rf "$sample"
 mkdir -p "$sample/linux" "$sample/windows"
