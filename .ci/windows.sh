@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64, runs the unit tests
-# under Wine, then the whole-run tests of the Linux test program against quenlo.exe under Wine,
-# and converts the sample in examples/ with both programs: the data files and the 25-line dump
-# must be the same bytes. Installs what a fresh Debian 12 machine lacks (as root, no standard
-# input needed). JOBS=N limits the build and test jobs (default: all processors).
+# Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs them under
+# Wine (the console's cell output in a tmux pane), then the Linux test program's whole-run and
+# terminal tests against quenlo.exe under Wine, and converts the sample in examples/ with both
+# programs: the data files and the 25-line dump must be the same bytes. Installs what a fresh
+# Debian 12 machine lacks (as root). JOBS=N limits the build and test jobs (default: all
+# processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No standard input for anything below: Wine would give its own descriptors a closed one's
+# number, and no test reads a key from here.
+exec </dev/null
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix
           wine wine64 tmux)
