@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs the tests
-# under Wine. Installs what a fresh Debian 12 machine lacks (as root, no standard input needed).
+# Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs them under
+# Wine (the console's cell output in a tmux pane), then the Linux test program's whole-run and
+# terminal tests against quenlo.exe under Wine, and converts the sample in examples/ with both
+# programs: the data files and the 25-line dump must be the same bytes. Installs what a fresh
+# Debian 12 machine lacks (as root). JOBS=N limits the build and test jobs (default: all
+# processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No standard input for anything below: Wine would give its own descriptors a closed one's
+# number, and no test reads a key from here.
+exec </dev/null
 
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux)
+packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix
+          wine wine64 tmux)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -35,10 +43,29 @@ start=$SECONDS
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+user_prefix=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$user_prefix" ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups env WINEPREFIX="$user_prefix" \
+            wineserver -k 2>/dev/null || true
+        rm -rf "$user_prefix"
+    fi
+}
+trap cleanup EXIT
+# The whole runs as user 65534 (read-only files, an unreadable configuration) need a prefix of
+# that user: Wine works only in a prefix of the user it runs as.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    user_prefix=$(mktemp -d /tmp/quenlo-wine-user.XXXXXX)
+    chmod 755 "$user_prefix"
+    chown 65534:65534 "$user_prefix"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env HOME="$user_prefix" WINEPREFIX="$user_prefix" \
+        sh -c 'wineboot -i; wineserver -p; wineboot' </dev/null >/dev/null 2>&1 || true
+fi
 echo "Wine $(wine --version 2>/dev/null) ready in $((SECONDS - start)) s"
 
-jobs=${CI_JOBS:-$(nproc)}
+jobs=${JOBS:-$(nproc)}
 
 echo "== Windows build and unit tests under Wine"
 cmake --preset windows
@@ -46,3 +73,43 @@ cmake --build --preset windows -j "$jobs"
 echo "== DLLs quenlo.exe imports (system DLLs only)"
 x86_64-w64-mingw32-objdump -p build/windows/quenlo.exe | grep 'DLL Name'
 ctest --preset windows -j "$jobs"
+
+echo "== the console's cell output, in an 80 x 25 tmux pane under Wine"
+# The one unit test that needs a console: run in a pane of its own, its result read back.
+cells="$PWD/build/windows-cells"
+rm -rf "$cells"
+mkdir -p "$cells"
+# GoogleTest under Wine takes the result file's name in the Windows form (Z:\...).
+result=$(winepath -w "$cells/result.xml" 2>/dev/null)
+tmux -L quenlo-ci-cells -f /dev/null new-session -d -x 80 -y 25 \
+    "wine build/windows/tests/quenlo_tests.exe --gtest_filter='WindowsConsoleCells.*' \
+     --gtest_output='xml:$result'; echo \$? > '$cells/status'; sleep 5"
+for _ in $(seq 1 150); do [ -f "$cells/status" ] && break; sleep 0.2; done
+tmux -L quenlo-ci-cells kill-server 2>/dev/null || true
+if [ "$(cat "$cells/status" 2>/dev/null)" != 0 ] ||
+    ! grep -q 'tests="1" failures="0" disabled="0" skipped="0"' "$cells/result.xml"; then
+    echo "the cell output test failed or did not run in the pane" >&2
+    exit 1
+fi
+echo "1 test passed in the pane"
+
+echo "== the Linux build's whole-run and terminal tests against quenlo.exe under Wine"
+# The Linux program and its test program (.ci/run has built them; alone, this builds them).
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+QUENLO_TEST_WINDOWS_PROGRAM="$PWD/build/windows/quenlo.exe" \
+    QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
+    build/default/tests/quenlo_tests --gtest_brief=1 \
+    --gtest_filter='Blackbox*:BlackBox*:UnprivilegedRun*:Terminal*:*/Blackbox*:*/Terminal*'
+
+echo "== the sample converted by quenlo.exe under Wine and by the Linux build"
+sample=build/windows-sample
+rm -rf "$sample"
+mkdir -p "$sample/linux" "$sample/windows"
+cp -r examples "$sample/"
+# The configuration names its list as ..\examples\dir.lst: each run works in a sibling of it.
+(cd "$sample/linux" && ../../default/quenlo ../examples/QUENLO.CFG >../linux.dump)
+(cd "$sample/windows" && wine ../../windows/quenlo.exe ../examples/QUENLO.CFG >../windows.dump)
+diff -r "$sample/linux" "$sample/windows"
+cmp "$sample/linux.dump" "$sample/windows.dump"
+echo "the same bytes: $(ls "$sample/windows" | wc -l) data files and the 25-line dump"

@@ -2,7 +2,8 @@
 # Runs clang-tidy with the repository's .clang-tidy over the program, the benchmark and the
 # fuzz targets. Any warning is an error: the exit status is non-zero when one is found.
 #
-#     tools/tidy.sh [FILE...]     # default: every .cpp under src/, bench/ and fuzz/
+#     tools/tidy.sh [FILE...]     # default: every .cpp under src/, bench/ and fuzz/ but the
+#                                 # Windows host's
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +17,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 if [ "$#" -gt 0 ]; then
     files=("$@")
 else
-    mapfile -t files < <(cd "$root" && find src bench fuzz -name '*.cpp' | sort)
+    # The Windows host (src/host/windows_*.cpp) is built only by the cross build, whose
+    # headers this clang does not have.
+    mapfile -t files < <(cd "$root" && find src bench fuzz -name '*.cpp' -not -name 'windows_*' | sort)
 fi
 
 cd "$root"

@@ -2,6 +2,9 @@
 
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "screen/cp437.h"
 
 namespace quenlo {
 
@@ -55,6 +58,12 @@ void Display::start() {
     started_ = true;
     live_ = terminal_.stdoutIsTerminal();
     if (!live_) return;
+    if (terminal_.showsCellsOnly()) {
+        // Nothing is drawn during the run: the screen is put there as cells at the end.
+        live_ = false;
+        cells_ = true;
+        return;
+    }
     size_ = terminal_.terminalSize();
     color_ = terminal_.colorWanted();
     terminal_.beginLive();
@@ -73,19 +82,23 @@ void Display::start() {
 void Display::refresh() {
     if (!started_ || finished_) return;
     pollEvents();
-    if (!live_ && pendingBells_ == 0) return;
+    if (!live_ && !bellWanted_ && pendingBells_ == 0) return;
     const std::uint64_t now = terminal_.monotonicMillis();
     if (lastMillis_ && now - *lastMillis_ < kFrameIntervalMillis) return;
     lastMillis_ = now;
     if (live_) {
         publish(snapshot(), false);
+    } else if (cells_) {
+        // A terminal rings as the bell sounds, holding up the writer: once per frame time.
+        bellWanted_ = false;
+        write("\a");
     } else {
         flushBells();
     }
 }
 
 void Display::bell() {
-    if (live_) {
+    if (live_ || cells_) {
         bellWanted_ = true;
     } else {
         ++pendingBells_;
@@ -94,6 +107,16 @@ void Display::bell() {
 
 void Display::report(std::string_view text) {
     start();
+    if (cells_ && !finished_) {
+        // Written from the model's cursor, the first report after the screen as it stands.
+        showCells();
+        if (reports_.empty()) {
+            terminal_.placeCursor({console_.row(), console_.column()}, console_.attribute());
+        }
+        reports_ += text;
+        write(text);
+        return;
+    }
     if (!live_ || finished_) {
         flushBells();
         write(text);
@@ -118,6 +141,15 @@ void Display::finish() {
     start();
     pollEvents();
     finished_ = true;
+    if (cells_) {
+        // After a report the cursor stays where its text ended.
+        showCells();
+        if (reports_.empty()) {
+            terminal_.placeCursor({console_.row(), console_.column()}, console_.attribute());
+        }
+        terminal_.endLive();
+        return;
+    }
     if (!live_) {
         flushBells();
         write(screenDump(console_.cells()));
@@ -254,6 +286,18 @@ bool Display::write(std::string_view bytes) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (failure_.outcome == OutputOutcome::Written) failure_ = std::move(result);
     return false;
+}
+
+void Display::showCells() {
+    const ScreenCells& cells = console_.cells();
+    if (cellsShown_ && *cellsShown_ == cells) return;
+    std::vector<ConsoleCell> shown(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        shown[i].character = static_cast<char16_t>(cp437ToCodePoint(cells[i].ch));
+        shown[i].attribute = cells[i].attr;
+    }
+    terminal_.showCells(shown);
+    cellsShown_ = cells;
 }
 
 void Display::flushBells() {

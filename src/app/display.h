@@ -1,5 +1,7 @@
 // Brings the console model to the user: drawn live when standard output is a terminal,
-// dumped as 25 lines of text at the end of the run when it is not.
+// dumped as 25 lines of text at the end of the run when it is not. A terminal that shows only
+// cells (a Windows console without virtual-terminal processing) is given the screen's cells
+// when a report is written and at the end.
 //
 // Live, the terminal is written by a thread of its own, so that a terminal that takes its
 // bytes slowly or not at all for a while (Ctrl-S, a serial line, a slow remote link) never
@@ -84,6 +86,9 @@ class Display {
     // Writes to standard output unless a write failed before; false when it fails.
     bool write(std::string_view bytes);
     void flushBells();
+    // A terminal that shows only cells: the screen put there when it differs from what it
+    // shows.
+    void showCells();
     // The bytes that hand the terminal back: the cursor at the model's cursor, or left after
     // the reports' text once a report was written.
     std::string restoreBytes() const;
@@ -94,6 +99,8 @@ class Display {
 
     // The run's thread.
     bool live_ = false;
+    bool cells_ = false;  // a terminal that shows only cells
+    std::optional<ScreenCells> cellsShown_;
     bool started_ = false;
     bool finished_ = false;
     bool color_ = true;

@@ -21,14 +21,21 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
     using Op = FileOperation;
     if (operation == Op::Read || operation == Op::Store || operation == Op::Close) {
         // On a file already open, the host either fails (a device, a full medium) or refuses:
-        // a lock or a write-protected medium is 70, any other refusal 75. A file that cannot
-        // be positioned refuses the move before a read: 63.
+        // a lock or a write-protected medium is 70, any other refusal 75. A drive that is gone,
+        // not ready or cannot read its medium is 68, 71 or 72 in any operation. A file that
+        // cannot be positioned refuses the move before a read: 63.
         switch (failure) {
             case F::None:
                 return 0;
             case F::Locked:
             case F::WriteProtected:
                 return 70;
+            case F::InvalidDrive:
+                return 68;
+            case F::NotReady:
+                return 71;
+            case F::MediaError:
+                return 72;
             case F::DiskFull:
                 return 61;
             case F::SeekRefused:
@@ -66,6 +73,12 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
             return 67;
         case F::DiskFull:
             return 61;
+        case F::InvalidDrive:
+            return 68;
+        case F::NotReady:
+            return 71;
+        case F::MediaError:
+            return 72;
         case F::SeekRefused:
         case F::DeviceFailure:
             return 57;

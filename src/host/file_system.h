@@ -24,10 +24,13 @@ enum class HostFailure {
     DiskFull,        // the medium is full
     IsDirectory,     // a directory named where a file is needed
     NameTooLong,     // a name or path the host rejects as too long
-    BadName,         // a name that leads nowhere: a ".." above the root
+    BadName,         // a name the host cannot use: a ".." above the root, a forbidden character
     AlreadyOpen,     // the file is one this run already has open
     SeekRefused,     // the file cannot be positioned (a pipe)
     SymbolicLink,    // a symbolic link where a file is to be written
+    InvalidDrive,    // the name's drive does not exist
+    NotReady,        // the drive is not ready (no medium in it)
+    MediaError,      // the medium cannot be read: a data (CRC) error, a sector not found
     DeviceFailure,   // an input/output error and everything else
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,19 @@ namespace quenlo {
 struct TerminalSize {
     int rows = 25;
     int columns = 80;
+};
+
+// A place on the 80 x 25 screen, row and column from 1.
+struct CellPlace {
+    int row = 1;
+    int column = 1;
+};
+
+// One cell of the screen for a terminal that shows cells: a character and a PC attribute
+// (foreground in bits 0-3, background in bits 4-6, bit 7 blink).
+struct ConsoleCell {
+    char16_t character = u' ';
+    std::uint8_t attribute = 0x07;
 };
 
 // How a write to standard output went.
@@ -75,7 +89,8 @@ class Terminal {
     // the restore bytes) before the process stops; on continuing the modes are set again and
     // `resumed` is reported.
     virtual void beginLive() = 0;
-    // The terminal's modes as they were before beginLive.
+    // The terminal's modes as they were before beginLive (or before the first showCells or
+    // placeCursor).
     virtual void endLive() = 0;
     // The bytes that hand the terminal back from what was drawn so far; written on a stop and
     // when an interrupt ends the process. May be called from the thread of startThread.
@@ -87,6 +102,21 @@ class Terminal {
     // met on the run's own thread.
     virtual std::thread startThread(std::function<void()> body) {
         return std::thread(std::move(body));
+    }
+
+    // Standard output is a terminal that takes no escape sequences and shows the screen cell by
+    // cell (a Windows console without virtual-terminal processing). Nothing is drawn live
+    // there: the screen is put there with showCells when a report is written and at the end,
+    // and the terminal handed back with endLive.
+    virtual bool showsCellsOnly() { return false; }
+    // Puts the 80 x 25 cells, row by row, on such a terminal from its top left corner, in their
+    // attributes (in the terminal's own when colours are not wanted). The cursor stays.
+    virtual void showCells(std::span<const ConsoleCell> cells) { static_cast<void>(cells); }
+    // The cursor to `at` on such a terminal; text written to standard output from then on
+    // goes there in `attribute`.
+    virtual void placeCursor(CellPlace at, std::uint8_t attribute) {
+        static_cast<void>(at);
+        static_cast<void>(attribute);
     }
 
     // Milliseconds from an arbitrary start, never going back.

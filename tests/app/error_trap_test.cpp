@@ -10,6 +10,7 @@
 
 #include "screen/framed_box.h"
 #include "screen/text_console.h"
+#include "support/matches_pattern.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -17,7 +18,6 @@ namespace quenlo::test {
 namespace {
 
 using ::testing::EndsWith;
-using ::testing::MatchesRegex;
 
 // The place of a real failure inside the box routine: a foreground it does not take.
 Where placeInsideFramedBox() {
@@ -98,7 +98,7 @@ TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
     const Where second = Where::current();
     const Where inBox = placeInsideFramedBox();
     for (const Where& place : {first, second, inBox}) {
-        EXPECT_THAT(locationText(place), MatchesRegex("[0-9A-F]{4}:[0-9A-F]{4}"));
+        EXPECT_THAT(locationText(place), MatchesPattern("[0-9A-F]{4}:[0-9A-F]{4}"));
     }
     // The location tells the failing operations apart, and stays the same for one place.
     EXPECT_NE(locationText(first), locationText(second));

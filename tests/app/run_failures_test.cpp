@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "screen/cp437.h"
 #include "support/fault_file_system.h"
+#include "support/matches_pattern.h"
 #include "support/terminal_replay.h"
 #include "support/test_support.h"
 
@@ -412,7 +413,7 @@ TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
             }
             ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.errors();
             for (std::size_t i = 0; i < written.size(); ++i) {
-                EXPECT_THAT(written[i], ::testing::MatchesRegex(c.patterns[i]));
+                EXPECT_THAT(written[i], MatchesPattern(c.patterns[i]));
             }
         }
     }
@@ -478,9 +479,8 @@ TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
     ASSERT_EQ(piped.rows.size(), 25u);
     EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(57)));
     conversion.expectDataFiles(1, 4);
-    EXPECT_THAT(
-        lines(conversion.terminal.errors()),
-        ::testing::ElementsAre(::testing::MatchesRegex(linePattern(57, "Device I/O error"))));
+    EXPECT_THAT(lines(conversion.terminal.errors()),
+                ::testing::ElementsAre(MatchesPattern(linePattern(57, "Device I/O error"))));
 }
 
 TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/expected_screen.h"
+#include "support/program_under_test.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -22,9 +23,9 @@ void prepareRun(const TempDir& dir, const std::string& configName) {
 
 // The run with standard output and standard error into one pipe.
 RunResult runWithErrors(const std::vector<std::string>& args, const std::string& directory) {
-    std::vector<std::string> words{QUENLO_BINARY};
+    std::vector<std::string> words = programWords();
     words.insert(words.end(), args.begin(), args.end());
-    return runProgram(words, directory, currentEnvironment(), true);
+    return runProgram(words, directory, currentEnvironment(programEnvironment()), true);
 }
 
 // A usage text: it opens with the synopsis, names both options in both spellings, and is
@@ -105,9 +106,11 @@ TEST(BlackboxInformationText, AFullStandardOutputIsNotSuccess) {
     TempDir dir;
     for (const char* argument : {"--help", "--version"}) {
         SCOPED_TRACE(argument);
+        std::vector<std::string> words{"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        for (const std::string& word : programWords()) words.push_back(word);
+        words.push_back(argument);
         const RunResult run =
-            runProgram({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", QUENLO_BINARY, argument},
-                       dir.path(), currentEnvironment(), true);
+            runProgram(words, dir.path(), currentEnvironment(programEnvironment()), true);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
@@ -130,6 +133,7 @@ class BlackboxOptionLikeName : public ::testing::TestWithParam<FileNameCase> {};
 // name, found as any other.
 TEST_P(BlackboxOptionLikeName, IsAConfigurationFile) {
     const FileNameCase& c = GetParam();
+    if (quotedByWine(c.args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
     TempDir dir;
     prepareRun(dir, c.fileOnDisk);
 

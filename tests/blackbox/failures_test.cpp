@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "support/privileges.h"
+#include "support/program_under_test.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -178,6 +179,8 @@ TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
 }
 
 TEST(BlackBoxFailures, AReadOnlyMediumIs70) {
+    QUENLO_SKIP_UNDER_WINE(
+        "Wine reports a read-only mount as access denied (75), not as write-protected");
     TempDir dir;
     writeFile(dir / "DIR.LST", sample::list(2));
     writeFile(dir / "q.cfg", configFile(sample::configuration(dir / "DIR.LST")));

@@ -15,6 +15,7 @@
 
 #include "support/expected_screen.h"
 #include "support/privileges.h"
+#include "support/program_under_test.h"
 #include "support/started_runs.h"
 #include "support/test_support.h"
 
@@ -53,6 +54,8 @@ class BlackboxFiles : public ::testing::Test {
 };
 
 TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsTheyAre) {
+    QUENLO_SKIP_UNDER_WINE(
+        "Wine shows a Linux symbolic link as the file it leads to, not as a reparse point");
     struct Case {
         const char* what;
         bool targetExists;
@@ -106,17 +109,23 @@ TEST_F(BlackboxFiles, ADataFileThatIsAFifoIsWrittenToItsReader) {
 }
 
 TEST_F(BlackboxFiles, AListFedThroughAPipeCannotBePositionedAndIs63) {
+    QUENLO_SKIP_UNDER_WINE(
+        "/dev/stdin is a Linux name; Wine opens the pipe behind it as a disk file");
     writeFile(dir / "q.cfg", configFile(sample::configuration("/dev/stdin")));
     TempDir source;
     writeFile(source / "list", sample::list(3));
-    const RunResult run =
-        runProgram({"/bin/sh", "-c", "cat \"$1\" | \"$0\" q.cfg", QUENLO_BINARY, source / "list"},
-                   dir.path(), currentEnvironment());
+    // sh -c 'list=$1; shift; cat "$list" | "$@" q.cfg' sh LIST PROGRAM...
+    std::vector<std::string> words{"/bin/sh", "-c", "list=$1; shift; cat \"$list\" | \"$@\" q.cfg",
+                                   "sh", source / "list"};
+    for (const std::string& word : programWords()) words.push_back(word);
+    const RunResult run = runProgram(words, dir.path(), currentEnvironment(programEnvironment()));
     expectShown(run, 63);
     expectDataFiles(dir, 0, 3);
 }
 
 TEST_F(BlackboxFiles, AFileTheHostFailsToReadIs57) {
+    QUENLO_SKIP_UNDER_WINE(
+        "Wine turns the input/output error of /proc/self/mem into another Windows error (71)");
     // Reading a process's memory from address 0 is an input/output error.
     struct Case {
         const char* what;
@@ -139,25 +148,28 @@ TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
         std::string argument;
         std::string line1;
         int code;
+        int windowsCode;  // Windows (Wine 8) calls a file's name with a separator after it invalid
     };
     const Case cases[] = {
-        {"a list file with a back-slash after it", "q.cfg", "DIR.LST\\", 76},
-        {"a list file with a slash and a dot after it", "q.cfg", "dir.lst/.", 76},
-        {"a missing list with a separator after it", "q.cfg", "NOLIST\\", 53},
-        {"a directory with a separator after it", "q.cfg", "sub\\", 75},
-        {"a configuration file with a slash after it", "Q.CFG/", "DIR.LST", 76},
-        {"a configuration file with a back-slash after it", "q.cfg\\", "DIR.LST", 76},
+        {"a list file with a back-slash after it", "q.cfg", "DIR.LST\\", 76, 64},
+        {"a list file with a slash and a dot after it", "q.cfg", "dir.lst/.", 76, 64},
+        {"a missing list with a separator after it", "q.cfg", "NOLIST\\", 53, 53},
+        {"a directory with a separator after it", "q.cfg", "sub\\", 75, 75},
+        {"a configuration file with a slash after it", "Q.CFG/", "DIR.LST", 76, 64},
+        {"a configuration file with a back-slash after it", "q.cfg\\", "DIR.LST", 76, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
-        expectShown(runQuenlo({c.argument}, dir.path()), c.code);
+        expectShown(runQuenlo({c.argument}, dir.path()), underWine() ? c.windowsCode : c.code);
         expectDataFiles(dir, 0, 3);
         EXPECT_FALSE(fileExists(dir / "NOLIST"));
     }
 }
 
 TEST(BlackboxDrives, AMappedDriveLetterStartsTheNameInItsDirectory) {
+    QUENLO_SKIP_UNDER_WINE(
+        "drive letters are real drives on Windows, not directories the host maps them onto");
     struct Case {
         const char* what;
         std::string argument;
@@ -219,6 +231,8 @@ TEST(BlackboxDrives, AMappedDriveLetterStartsTheNameInItsDirectory) {
 }
 
 TEST(BlackboxDrives, AnUnmappedDriveLetterNamesTheOneFileTree) {
+    QUENLO_SKIP_UNDER_WINE(
+        "drive letters are real drives on Windows, not directories the host maps them onto");
     TempDir root;
     std::filesystem::create_directories(root / "lists");
     writeFile(root / "lists/dir.lst", sample::list(1));
@@ -259,6 +273,9 @@ TEST(BlackboxConcurrentRuns, OfTwoRunsStartedTogetherOneWritesEveryFileAndTheOth
 }
 
 TEST_F(BlackboxFiles, ADirectoryLockedByAnotherProcessIs70AndGetsNoFile) {
+    QUENLO_SKIP_UNDER_WINE(
+        "the lock held here is a POSIX one; quenlo.exe's is a share mode, which only the "
+        "programs of its Wine prefix see (the concurrent runs show it)");
     const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -273,6 +290,7 @@ TEST_F(BlackboxFiles, ADirectoryLockedByAnotherProcessIs70AndGetsNoFile) {
 
 TEST(BlackboxUnprivileged, ADirectoryThatCannotBeReadIsWrittenWithoutTheLock) {
     if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
+    QUENLO_SKIP_UNDER_WINE("Wine finds no name, however exact, in a directory it may not read");
     TempDir dir;
     writeFile(dir / "DIR.LST", sample::list(3));
     writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/expected_screen.h"
+#include "support/program_under_test.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -47,6 +48,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 class BlackboxUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(BlackboxUsage, NoArgumentShowsTheUsageBoxAndTouchesNothing) {
+    if (quotedByWine(GetParam().args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
     TempDir dir;
     writeFile(dir / "DIR.LST", kDirList);
     writeFile(dir / "QUENLO.CFG", configWith("DIR.LST"));
@@ -82,6 +84,10 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) {
 class BlackboxConfigurationName : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(BlackboxConfigurationName, FileIsFoundWhateverTheCase) {
+    if (quotedByWine(GetParam().args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
+    if (GetParam().args.front().find(':') != std::string::npos) {
+        QUENLO_SKIP_UNDER_WINE("drive letters are real drives on Windows");
+    }
     TempDir dir;
     writeFile(dir / "DIR.LST", kDirList);
     std::filesystem::create_directories(dir / "sub");
@@ -107,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 
 TEST(BlackboxConfigurationLookup, AsTypedFirstThenInCapitalsThenFirstInByteOrder) {
+    QUENLO_SKIP_UNDER_WINE("Windows finds names whatever their case by itself, in its own order");
     struct Case {
         const char* what;
         std::vector<std::string> files;  // each holds its own name as line 2
@@ -162,6 +169,9 @@ std::string dosPathOf(const std::string& path) {
 class BlackboxListName : public ::testing::TestWithParam<ListNameCase> {};
 
 TEST_P(BlackboxListName, ListIsFoundAndDataFilesGoToTheCurrentDirectory) {
+    if (GetParam().line1.find(':') != std::string::npos) {
+        QUENLO_SKIP_UNDER_WINE("drive letters are real drives on Windows");
+    }
     TempDir dir;
     std::filesystem::create_directories(
         std::filesystem::path(dir / GetParam().fileOnDisk).parent_path());

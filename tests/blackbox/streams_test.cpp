@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/expected_screen.h"
+#include "support/program_under_test.h"
 #include "support/terminal_replay.h"
 #include "support/test_support.h"
 
@@ -53,7 +54,7 @@ struct Launch {
     Stream out = Stream::Pipe;
     Stream err = Stream::Pipe;
     std::string outputFile;
-    std::vector<std::string> environment = currentEnvironment();
+    std::vector<std::string> environment = currentEnvironment(programEnvironment());
 };
 
 // Preloads the fault library into the run with `faults` ("QUENLO_FAIL_WRITE=2.dat", ...);
@@ -101,7 +102,7 @@ void placeStream(Stream stream, int fd, int pipeEnd, const std::string& file = {
 
 Launched launch(const Launch& how) {
     std::vector<std::string> words = how.before;
-    words.push_back(QUENLO_BINARY);
+    for (const std::string& word : programWords()) words.push_back(word);
     words.insert(words.end(), how.args.begin(), how.args.end());
     int out[2];
     int err[2];
@@ -200,6 +201,7 @@ class BlackboxStreams : public ::testing::Test {
 // ---- File size limit, full device, pipe without reader -----------------------------------
 
 TEST_F(BlackboxStreams, AFileSizeLimitIsADiskFullWithTheEarlierFilesComplete) {
+    QUENLO_SKIP_UNDER_WINE("a file size limit is a POSIX one: its SIGXFSZ ends the Wine process");
     if (!installed("prlimit")) GTEST_SKIP() << "prlimit is not installed";
     // Records 1 and 2 give small files, record 3 one past the limit.
     const std::string long3 = std::string(30, 'P');
@@ -227,8 +229,8 @@ TEST_F(BlackboxStreams, AFullStandardOutputIs61AndTheConversionRunsToItsEnd) {
     const Launched run = launch(how_);
     EXPECT_EQ(run.status, 61);
     expectSampleFiles(5);
-    EXPECT_EQ(run.errors,
-              "quenlo: error 61 (Disk full): standard output: No space left on device\n");
+    EXPECT_EQ(run.errors, "quenlo: error 61 (Disk full): standard output: " +
+                              hostReason("No space left on device", "Disk full.") + "\n");
 }
 
 TEST_F(BlackboxStreams, APipeWithoutReaderIs57AndEveryDataFileIsWritten) {
@@ -241,7 +243,8 @@ TEST_F(BlackboxStreams, APipeWithoutReaderIs57AndEveryDataFileIsWritten) {
         ASSERT_EQ(readFile(dir_ / dataName(n)), bellDataFile(n)) << n;
     }
     EXPECT_FALSE(fileExists(dir_ / dataName(201)));
-    EXPECT_EQ(run.errors, "quenlo: error 57 (Device I/O error): standard output: Broken pipe\n");
+    EXPECT_EQ(run.errors, "quenlo: error 57 (Device I/O error): standard output: " +
+                              hostReason("Broken pipe", "Pipe not connected.") + "\n");
 }
 
 TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
@@ -251,7 +254,8 @@ TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
     EXPECT_EQ(run.status, 53);
     const std::vector<std::string> expected = {
         "quenlo: error 53 \\(File not found\\)(: [^\n]*)?",
-        "quenlo: error 61 \\(Disk full\\): standard output: No space left on device"};
+        "quenlo: error 61 \\(Disk full\\): standard output: " +
+            hostReason("No space left on device", "Disk full\\.")};
     std::vector<std::string> lines;
     std::istringstream in(run.errors);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -279,7 +283,8 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         {"a directory as the list",
          {"dir.cfg"},
          sample::list(1),
-         "quenlo: error 75 \\(Path/File access error\\): LISTDIR: Is a directory\n",
+         "quenlo: error 75 \\(Path/File access error\\): LISTDIR: " +
+             hostReason("Is a directory", "Access denied\\.") + "\n",
          75,
          {}},
         {"a blank directory path",
@@ -291,7 +296,8 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         {"a full disk at the second data file",
          {"q.cfg"},
          sample::list(3),
-         "quenlo: error 61 \\(Disk full\\): 2\\.dat: No space left on device\n",
+         "quenlo: error 61 \\(Disk full\\): 2\\.dat: " +
+             hostReason("No space left on device", "Disk full\\.") + "\n",
          61,
          {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_WRITE_ERRNO=28"}},
     };
@@ -320,6 +326,9 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
 // ---- Closed standard descriptors ----------------------------------------------------------
 
 TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile) {
+    QUENLO_SKIP_UNDER_WINE(
+        "Wine's own descriptors (the directory, the Wine server's socket) take the closed "
+        "numbers 0 to 2 before quenlo.exe starts");
     struct Case {
         const char* what;
         std::string list;
@@ -406,6 +415,8 @@ WriteTrace traceWrites(const std::string& log) {
 }
 
 TEST_F(BlackboxStreams, BellsToAPipeAreWrittenAllButGathered) {
+    QUENLO_SKIP_UNDER_WINE(
+        "strace of the Wine process does not count quenlo.exe's writes as the program's");
     if (!installed("strace")) GTEST_SKIP() << "strace is not installed";
     constexpr int kRecords = 3000;
     writeFile(dir_ / "DIR.LST", bellList(kRecords));

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_under_test.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -289,12 +290,16 @@ class Pane {
     static std::string programCommand(const std::vector<std::string>& args,
                                       const PaneOptions& options) {
         std::string command;
-        if (!options.environment.empty()) {
+        std::vector<std::string> environment = programEnvironment();
+        environment.insert(environment.end(), options.environment.begin(),
+                           options.environment.end());
+        if (!environment.empty()) {
             command += "env";
-            for (const auto& entry : options.environment) command += " '" + entry + "'";
+            for (const auto& entry : environment) command += " '" + entry + "'";
             command += ' ';
         }
-        command += "'" + std::string(QUENLO_BINARY) + "'";
+        for (const std::string& word : programWords()) command += "'" + word + "' ";
+        command.pop_back();
         for (const auto& arg : args) command += " '" + arg + "'";
         return command;
     }
@@ -762,6 +767,11 @@ std::string oldDataFile(int k) {
 
 TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     const InterruptCase& c = GetParam();
+    if (c.signal != SIGINT) {
+        QUENLO_SKIP_UNDER_WINE(
+            "Wine makes a console event of Ctrl-C and SIGINT only; the other signals end "
+            "the Wine process, and Windows has no Ctrl-backslash");
+    }
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kLongList));
     if (c.overOldFiles) {
@@ -839,6 +849,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt,
 // ---- Stopped and continued, resized, held ------------------------------------------------
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
+    QUENLO_SKIP_UNDER_WINE("Windows has no job control: Ctrl-Z stops no program");
     constexpr int kRecords = 60000;
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
@@ -883,6 +894,7 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
 }
 
 TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
+    QUENLO_SKIP_UNDER_WINE("Wine's console keeps the size it started with");
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kLongList));
     TmuxPane pane(control_, work_.path(), {"q.cfg"});
@@ -929,6 +941,7 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
 }
 
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
+    QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
     constexpr int kRecords = 40000;
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
@@ -957,6 +970,9 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
 }
 
 TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
+    QUENLO_SKIP_UNDER_WINE(
+        "under Wine Ctrl-S reaches the console as a key and holds no output, and "
+        "SIGTERM ends the Wine process");
     constexpr int kRecords = 60000;
     writeFile(work_ / "q.cfg", configFile(kConfig));
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
@@ -1039,6 +1055,9 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
 }
 
 TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored) {
+    QUENLO_SKIP_UNDER_WINE(
+        "the preloaded close failure does not reach quenlo.exe's closes "
+        "under Wine: no plain report, no key wait");
     // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
     // then fails, and that failure is written as the plain report before the key wait.
     writeFile(work_ / "q.cfg", configFile(kConfig));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/posix_file_system.h"
+#include "host/native_host.h"
 #include "support/test_support.h"
 
 namespace quenlo {
@@ -20,8 +20,8 @@ struct Pass {
 
 // Reads the file the way the driver does: end test, then the three fields in order.
 std::vector<Pass> passes(const std::string& path, int count) {
-    PosixFileSystem fileSystem;
-    FileTable files(fileSystem);
+    const std::unique_ptr<FileSystem> fileSystem = makeNativeFileSystem();
+    FileTable files(*fileSystem);
     DirListReader reader(files, 1);
     reader.open(path);
     std::vector<Pass> seen;

@@ -1,57 +1,10 @@
-// How the host's error numbers become failure conditions, and which code each condition
-// raises in each file operation.
+// Which code each failure condition of the host raises in each file operation.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "files/file_table.h"
-#include "host/host_failure.h"
 
 namespace quenlo::test {
 namespace {
-
-TEST(HostFailureMapping, ErrorNumbersMapOntoTheConditions) {
-    using F = HostFailure;
-    const std::pair<int, HostFailure> cases[] = {
-        {0, F::None},
-        {ENOENT, F::FileNotFound},
-        {ENOTDIR, F::PathNotFound},
-        {EACCES, F::AccessDenied},
-        {EPERM, F::AccessDenied},
-        {EROFS, F::WriteProtected},
-        {EAGAIN, F::Locked},
-        {EWOULDBLOCK, F::Locked},
-        {EBUSY, F::Locked},
-        {ETXTBSY, F::Locked},
-        {EMFILE, F::NoHandle},
-        {ENFILE, F::NoHandle},
-        {EMLINK, F::DirectoryFull},
-        {ENOSPC, F::DiskFull},
-        {EDQUOT, F::DiskFull},
-        {EFBIG, F::DiskFull},
-        {EISDIR, F::IsDirectory},
-        {ENAMETOOLONG, F::NameTooLong},
-        {ESPIPE, F::SeekRefused},
-        {EIO, F::DeviceFailure},
-        {ELOOP, F::DeviceFailure},
-        {EINVAL, F::DeviceFailure},
-        {ENXIO, F::DeviceFailure},
-    };
-    for (const auto& [error, failure] : cases) {
-        EXPECT_EQ(failureFromErrno(error), failure) << "errno " << error;
-    }
-}
-
-TEST(HostFailureMapping, TheHostsTextComesWithTheCondition) {
-    const HostStatus missing = statusFromErrno(ENOENT);
-    EXPECT_EQ(missing.failure, HostFailure::FileNotFound);
-    EXPECT_EQ(missing.reason, std::strerror(ENOENT));
-    EXPECT_EQ(statusFromErrno(ENOSPC).reason, std::strerror(ENOSPC));
-    const HostStatus none = statusFromErrno(0);
-    EXPECT_EQ(none.failure, HostFailure::None);
-    EXPECT_EQ(none.reason, "");
-}
 
 TEST(FailureCode, ALockHeldElsewhereIs70) {
     EXPECT_EQ(failureCode(FileOperation::Lock, HostFailure::None), 0);
@@ -82,6 +35,9 @@ TEST(FailureCode, EachConditionRaisesTheCodeOfItsOperation) {
         {F::AlreadyOpen, X, 55, X, X, X, X},
         {F::SeekRefused, X, X, X, 63, X, X},
         {F::SymbolicLink, X, 75, X, X, X, X},
+        {F::InvalidDrive, 68, 68, 68, 68, 68, 68},
+        {F::NotReady, 71, 71, 71, 71, 71, 71},
+        {F::MediaError, 72, 72, 72, 72, 72, 72},
         {F::DeviceFailure, 57, 57, 57, 57, 57, 57},
     };
     using Op = FileOperation;

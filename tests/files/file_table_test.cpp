@@ -3,9 +3,9 @@
 #include "files/file_table.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -153,9 +153,11 @@ TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
 TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
     // A sparse file longer than the positions reach.
     constexpr std::uintmax_t kLength = 2147483648ULL + 100;
+#ifndef _WIN32
     if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < kLength) {
         GTEST_SKIP() << "files of this process may not grow to 2 GiB (RLIMIT_FSIZE)";
     }
+#endif
     writeFile(dir / "HUGE", "");
     std::filesystem::resize_file(dir / "HUGE", kLength);
     files.open(1, "HUGE", FileMode::Random);
@@ -579,7 +581,10 @@ TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {
             std::filesystem::remove(dir / "hard.dat");
             std::filesystem::remove(dir / "soft.dat");
             std::filesystem::create_hard_link(dir / "list.dat", dir / "hard.dat");
-            std::filesystem::create_symlink("list.dat", dir / "soft.dat");
+            // Wine 8 makes no symbolic links (and Windows only with a privilege).
+            std::error_code noLink;
+            std::filesystem::create_symlink("list.dat", dir / "soft.dat", noLink);
+            if (noLink && c.secondName == "soft.dat") continue;
             files.open(1, "list.dat", first);
             EXPECT_EQ(openCode(3, c.secondName, FileMode::Output), 55);
             EXPECT_EQ(readFile(dir / "list.dat"), content);
@@ -676,7 +681,10 @@ TEST_F(FileOps, NamesAreFoundWhateverTheirCase) {
     files.open(1, "C:PCB\\DIR.LST", FileMode::Random);
     EXPECT_EQ(readAt(1, 1, 4), "0123");
     files.close(1);
-    files.open(1, "C:" + dir.path() + "\\pcb\\dir.lst", FileMode::Input);
+    // On POSIX the drive letter names the one file tree; on Windows the directory's name
+    // has its own drive.
+    const bool hasDrive = dir.path().size() > 1 && dir.path()[1] == ':';
+    files.open(1, (hasDrive ? "" : "C:") + dir.path() + "\\pcb\\dir.lst", FileMode::Input);
     EXPECT_EQ(files.readLine(1), "0123456789");
 }
 

@@ -1,17 +1,23 @@
 #include "support/fault_file_system.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/run.h"
-#include "host/name_lookup.h"
 
 namespace quenlo::test {
 
 namespace {
+// Names are compared with a to z folded, as the hosts find them.
+std::string foldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
 std::string lastComponent(const HostPath& path) {
     return path.components.empty() ? std::string() : foldCase(path.components.back());
 }
@@ -58,7 +64,7 @@ std::string FaultFileSystem::nameOf(FileHandle handle) const {
 OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForReading, name)) return openFailure(*fault);
-    OpenResult opened = real_.openForReading(path);
+    OpenResult opened = real_->openForReading(path);
     if (opened.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
 }
@@ -67,7 +73,7 @@ OpenResult FaultFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForWriting, name)) return openFailure(*fault);
-    OpenResult opened = real_.openForWriting(path, isOpenAlready);
+    OpenResult opened = real_->openForWriting(path, isOpenAlready);
     if (opened.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
 }
@@ -81,11 +87,11 @@ IoResult FaultFileSystem::readAt(FileHandle handle, std::int64_t offset, std::sp
         if (end <= *spot.badFrom || offset >= *spot.badFrom + spot.badLength) continue;
         const auto before =
             static_cast<std::size_t>(std::max<std::int64_t>(*spot.badFrom - offset, 0));
-        const IoResult got = real_.readAt(handle, offset, buffer.first(before));
+        const IoResult got = real_->readAt(handle, offset, buffer.first(before));
         if (got.failure != HostFailure::None || got.count < before) return got;
         return {statusOf(spot), got.count};
     }
-    return real_.readAt(handle, offset, buffer);
+    return real_->readAt(handle, offset, buffer);
 }
 
 IoResult FaultFileSystem::read(FileHandle handle, std::span<char> buffer) {
@@ -95,11 +101,11 @@ IoResult FaultFileSystem::read(FileHandle handle, std::span<char> buffer) {
         const bool nth = counts_[{HostCall::Read, fault->file.empty() ? "" : name}] == fault->nth;
         if (!fault->accepted || !nth) return {statusOf(*fault), 0};
         const IoResult got =
-            real_.read(handle, buffer.first(std::min(*fault->accepted, buffer.size())));
+            real_->read(handle, buffer.first(std::min(*fault->accepted, buffer.size())));
         if (got.failure != HostFailure::None) return got;
         return {statusOf(*fault), got.count};
     }
-    return real_.read(handle, buffer);
+    return real_->read(handle, buffer);
 }
 
 IoResult FaultFileSystem::write(FileHandle handle, std::span<const char> bytes) {
@@ -108,41 +114,43 @@ IoResult FaultFileSystem::write(FileHandle handle, std::span<const char> bytes) 
     if (const Fault* fault = count(HostCall::Write, name)) {
         if (!fault->accepted) return {statusOf(*fault), 0};
         const std::size_t taken = std::min(*fault->accepted, bytes.size());
-        const IoResult put = real_.write(handle, bytes.first(taken));
+        const IoResult put = real_->write(handle, bytes.first(taken));
         if (put.failure != HostFailure::None) return put;
         return {statusOf(*fault), put.count};
     }
-    return real_.write(handle, bytes);
+    return real_->write(handle, bytes);
 }
 
 HostStatus FaultFileSystem::truncate(FileHandle handle) {
     if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return statusOf(*fault);
-    return real_.truncate(handle);
+    return real_->truncate(handle);
 }
 
 HostStatus FaultFileSystem::close(FileHandle handle) {
     const std::string name = nameOf(handle);
     names_.erase(handle);
     // As on a real host, a refused close still releases the handle.
-    HostStatus closed = real_.close(handle);
+    HostStatus closed = real_->close(handle);
     if (const Fault* fault = count(HostCall::Close, name)) return statusOf(*fault);
     return closed;
 }
 
 HostStatus FaultFileSystem::lockWorkingDirectory() {
     if (const Fault* fault = count(HostCall::LockDirectory, "")) return statusOf(*fault);
-    return real_.lockWorkingDirectory();
+    return real_->lockWorkingDirectory();
 }
 
 ScopedCwd::ScopedCwd(const std::string& directory) {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) throw std::runtime_error("getcwd failed");
-    previous_ = buffer;
-    if (::chdir(directory.c_str()) != 0) throw std::runtime_error("cannot enter " + directory);
+    previous_ = std::filesystem::current_path().string();
+    std::error_code error;
+    std::filesystem::current_path(directory, error);
+    if (error) throw std::runtime_error("cannot enter " + directory);
 }
 
 ScopedCwd::~ScopedCwd() {
-    if (::chdir(previous_.c_str()) != 0) std::terminate();
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    if (error) std::terminate();
 }
 
 RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,

@@ -1,16 +1,17 @@
-// The files of in-process runs: the real POSIX files underneath, with failures injected into
-// chosen calls.
+// The files of in-process runs: the host's real files underneath (POSIX or Windows), with
+// failures injected into chosen calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/posix_file_system.h"
+#include "host/native_host.h"
 #include "support/recording_terminal.h"
 #include "support/test_support.h"
 
@@ -102,7 +103,7 @@ class FaultFileSystem : public FileSystem {
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
     HostStatus truncate(FileHandle handle) override;
     HostStatus close(FileHandle handle) override;
-    FileId identity(FileHandle handle) override { return real_.identity(handle); }
+    FileId identity(FileHandle handle) override { return real_->identity(handle); }
     HostStatus lockWorkingDirectory() override;
 
   private:
@@ -110,7 +111,7 @@ class FaultFileSystem : public FileSystem {
     const Fault* count(HostCall call, const std::string& file);
     std::string nameOf(FileHandle handle) const;
 
-    PosixFileSystem real_;
+    std::unique_ptr<FileSystem> real_ = makeNativeFileSystem();
     std::vector<Fault> faults_;
     std::map<FileHandle, std::string> names_;  // open handle -> folded last name component
     std::map<std::pair<HostCall, std::string>, int> counts_;  // "" counts every file

@@ -5,29 +5,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "support/program_under_test.h"
 
 namespace quenlo::test {
 
 namespace {
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// A Wine prefix that belongs to user 65534, for quenlo.exe run as that user: Wine works only
+// in a prefix of the user it runs as.
+const char* userWinePrefix() {
+    const char* prefix = std::getenv("QUENLO_TEST_WINE_USER_PREFIX");
+    return prefix != nullptr && prefix[0] != '\0' ? prefix : nullptr;
+}
 }  // namespace
 
 std::string whyNoUnprivilegedRun() {
     if (::geteuid() != 0) return "the tests do not run as root, so they cannot switch users";
     if (::access(kSetpriv, X_OK) != 0) return std::string(kSetpriv) + " is not available";
+    if (underWine() && userWinePrefix() == nullptr) {
+        return "quenlo.exe under Wine as user 65534 needs a Wine prefix of that user in "
+               "QUENLO_TEST_WINE_USER_PREFIX (.ci/windows.sh makes one)";
+    }
     return {};
 }
 
 RunResult runQuenloUnprivileged(const std::vector<std::string>& args,
                                 const std::string& directory) {
     const std::string id = std::to_string(kNobody);
-    std::vector<std::string> words{kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups",
-                                   QUENLO_BINARY};
+    std::vector<std::string> words{kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    if (const char* prefix = userWinePrefix(); underWine() && prefix != nullptr) {
+        words.insert(words.end(), {"/usr/bin/env", std::string("HOME=") + prefix,
+                                   std::string("WINEPREFIX=") + prefix});
+    }
+    for (const std::string& word : programWords()) words.push_back(word);
     words.insert(words.end(), args.begin(), args.end());
-    return runProgram(words, directory, currentEnvironment());
+    return runProgram(words, directory, currentEnvironment(programEnvironment()));
 }
 
 void openToEveryone(const std::string& path) {

@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/program_under_test.h"
 
 extern char** environ;
 
@@ -32,7 +36,7 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const std::string& 
     : gate_(gate) {
     // Everything the child needs is made before the fork: after it, until exec, the child
     // makes only system calls.
-    std::vector<std::string> words{QUENLO_BINARY};
+    std::vector<std::string> words = programWords();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());

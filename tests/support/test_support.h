@@ -40,7 +40,11 @@ struct RunResult {
     std::vector<std::string> rows() const;
 };
 
-// The environment of this process with `extra` entries ("NAME=value") added.
+// The whole runs below are started by POSIX means (support/run_program.cpp): the test program
+// built for Linux runs them, also against quenlo.exe under Wine (support/program_under_test.h).
+
+// The environment of this process with `extra` entries ("NAME=value") added, each in place of
+// an entry of the same name.
 std::vector<std::string> currentEnvironment(const std::vector<std::string>& extra = {});
 
 // Runs `words` (the first one looked up on PATH) in `directory` (none: this one) with
@@ -49,7 +53,7 @@ std::vector<std::string> currentEnvironment(const std::vector<std::string>& extr
 RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
                      const std::vector<std::string>& environment, bool withErrors = false);
 
-// Runs the built quenlo with `args` (each one a separate word) in `directory`, standard
+// Runs the program under test with `args` (each one a separate word) in `directory`, standard
 // output into a pipe, standard input from /dev/null. `env` entries ("NAME=value") are added.
 RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
                     const std::vector<std::string>& env = {});

@@ -1,0 +1,38 @@
+// The host a real run works on, chosen when the program is built: the POSIX or the Windows
+// files and terminal, with what the process does before anything else. main and the tests
+// that need real files reach the host only through this header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/file_system.h"
+#include "host/terminal.h"
+
+namespace quenlo {
+
+class NativeHost {
+  public:
+    // Prepares the process and takes the raw argument text from the command line.
+    // POSIX: the descriptors 0, 1 and 2 that are closed are opened on /dev/null, SIGPIPE and
+    // SIGXFSZ are ignored; the raw argument text is the words after the program's name joined
+    // with single blanks. Windows: the command line as the system keeps it (GetCommandLineW),
+    // without the program's name and the blanks after it, in code page 437 bytes.
+    NativeHost(int argc, char** argv);
+    ~NativeHost();
+    NativeHost(const NativeHost&) = delete;
+    NativeHost& operator=(const NativeHost&) = delete;
+
+    const std::string& argumentText() const;
+    FileSystem& files();
+    Terminal& terminal();
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// The host's own file system, as a real run uses it.
+std::unique_ptr<FileSystem> makeNativeFileSystem();
+
+}  // namespace quenlo

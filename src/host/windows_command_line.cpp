@@ -1,0 +1,26 @@
+#include "host/windows_command_line.h"
+
+namespace quenlo {
+
+namespace {
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+}  // namespace
+
+std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine) {
+    std::size_t at = 0;
+    bool quoted = false;
+    for (; at < commandLine.size(); ++at) {
+        const char16_t c = commandLine[at];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && isBlank(c)) {
+            break;
+        }
+    }
+    while (at < commandLine.size() && isBlank(commandLine[at])) ++at;
+    return commandLine.substr(at);
+}
+
+}  // namespace quenlo

@@ -1,0 +1,43 @@
+// The program the whole-run tests start: the quenlo of this build, or quenlo.exe under Wine.
+//
+// With QUENLO_TEST_WINDOWS_PROGRAM set to the path of a quenlo.exe, every whole run (runQuenlo,
+// the terminal panes) starts `wine` with that program instead, with Wine's own messages off
+// (WINEDEBUG=-all) and a UTF-8 locale (Wine converts names and screen text with the locale's
+// code page). WINEPREFIX comes from the environment: a test that holds a file for the program
+// to find locked must run in the same Wine prefix. Cases that rest on what only POSIX has
+// (another user, tmpfs mounts, FIFOs, /dev/full, a file size limit, a preloaded library) skip
+// under Wine and say why.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenlo::test {
+
+// The words that start the program, before its arguments; the first is a full name.
+std::vector<std::string> programWords();
+
+// The whole-run tests start quenlo.exe under Wine.
+bool underWine();
+
+// The environment entries ("NAME=value") a run of the program gets on top of the test's own.
+std::vector<std::string> programEnvironment();
+
+// Wine builds quenlo.exe's command line from the words it is given, quoting an empty word and
+// a word with a blank in it; quenlo.exe takes that line as it stands, quotes and all.
+bool quotedByWine(const std::vector<std::string>& words);
+
+// The host's own text for a failure: `posix` from the Linux build, `wine` (Wine 8's
+// FormatMessage text) from quenlo.exe under Wine.
+std::string hostReason(const std::string& posix, const std::string& wine);
+
+}  // namespace quenlo::test
+
+// Skips the test when the whole runs are quenlo.exe under Wine, naming what Wine lacks.
+#define QUENLO_SKIP_UNDER_WINE(why)                                     \
+    if (::quenlo::test::underWine()) {                                  \
+        GTEST_SKIP() << "skipped for quenlo.exe under Wine: " << (why); \
+    }                                                                   \
+    static_assert(true)

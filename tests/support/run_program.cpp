@@ -1,0 +1,140 @@
+// Running programs as a user would, from the POSIX test program.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "support/program_under_test.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace quenlo::test {
+
+namespace {
+const char* windowsProgram() {
+    const char* program = std::getenv("QUENLO_TEST_WINDOWS_PROGRAM");
+    return program != nullptr && program[0] != '\0' ? program : nullptr;
+}
+
+// The full name of `program` found on PATH (execve takes no bare name), or `program` itself.
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view directory = rest.substr(0, colon);
+        const std::string full = std::string(directory) + "/" + program;
+        if (!directory.empty() && ::access(full.c_str(), X_OK) == 0) return full;
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    return program;
+}
+}  // namespace
+
+bool underWine() {
+    return windowsProgram() != nullptr;
+}
+
+std::vector<std::string> programWords() {
+    if (const char* program = windowsProgram()) {
+        static const std::string wine = onPath("wine");
+        return {wine, program};
+    }
+    return {QUENLO_BINARY};
+}
+
+bool quotedByWine(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word.empty() || word.find_first_of(" \t") != std::string::npos;
+    });
+}
+
+std::string hostReason(const std::string& posix, const std::string& wine) {
+    return underWine() ? wine : posix;
+}
+
+std::vector<std::string> programEnvironment() {
+    if (!underWine()) return {};
+    return {"WINEDEBUG=-all", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+}
+
+std::vector<std::string> currentEnvironment(const std::vector<std::string>& extra) {
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) {
+            return nameOf(x) == nameOf(entry);
+        });
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
+                     const std::vector<std::string>& environment, bool withErrors) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    std::vector<std::string> argvText = words;
+    std::vector<char*> argv;
+    for (auto& w : argvText) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = environment;
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    RunResult result;
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        result.output = "cannot start " + words.front();
+        return result;
+    }
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
+                    const std::vector<std::string>& env) {
+    std::vector<std::string> words = programWords();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> environment = programEnvironment();
+    environment.insert(environment.end(), env.begin(), env.end());
+    return runProgram(words, directory, currentEnvironment(environment));
+}
+
+}  // namespace quenlo::test
