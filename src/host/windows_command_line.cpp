@@ -8,7 +8,7 @@ bool isBlank(char16_t c) {
 }
 }  // namespace
 
-std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine) {
+std::u16string argumentsAfterProgramName(std::u16string_view commandLine) {
     std::size_t at = 0;
     bool quoted = false;
     for (; at < commandLine.size(); ++at) {
@@ -20,7 +20,11 @@ std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine) {
         }
     }
     while (at < commandLine.size() && isBlank(commandLine[at])) ++at;
-    return commandLine.substr(at);
+    std::u16string rest;
+    for (const char16_t c : commandLine.substr(at)) {
+        if (c != u'"') rest += c;
+    }
+    return rest;
 }
 
 }  // namespace quenlo

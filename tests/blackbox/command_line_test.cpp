@@ -133,7 +133,6 @@ class BlackboxOptionLikeName : public ::testing::TestWithParam<FileNameCase> {};
 // name, found as any other.
 TEST_P(BlackboxOptionLikeName, IsAConfigurationFile) {
     const FileNameCase& c = GetParam();
-    if (quotedByWine(c.args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
     TempDir dir;
     prepareRun(dir, c.fileOnDisk);
 

@@ -48,7 +48,6 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 class BlackboxUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(BlackboxUsage, NoArgumentShowsTheUsageBoxAndTouchesNothing) {
-    if (quotedByWine(GetParam().args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
     TempDir dir;
     writeFile(dir / "DIR.LST", kDirList);
     writeFile(dir / "QUENLO.CFG", configWith("DIR.LST"));
@@ -84,7 +83,6 @@ void PrintTo(const ArgumentCase& c, std::ostream* os) {
 class BlackboxConfigurationName : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(BlackboxConfigurationName, FileIsFoundWhateverTheCase) {
-    if (quotedByWine(GetParam().args)) QUENLO_SKIP_UNDER_WINE("Wine hands these words on quoted");
     if (GetParam().args.front().find(':') != std::string::npos) {
         QUENLO_SKIP_UNDER_WINE("drive letters are real drives on Windows");
     }

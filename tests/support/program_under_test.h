@@ -25,10 +25,6 @@ bool underWine();
 // The environment entries ("NAME=value") a run of the program gets on top of the test's own.
 std::vector<std::string> programEnvironment();
 
-// Wine builds quenlo.exe's command line from the words it is given, quoting an empty word and
-// a word with a blank in it; quenlo.exe takes that line as it stands, quotes and all.
-bool quotedByWine(const std::vector<std::string>& words);
-
 // The host's own text for a failure: `posix` from the Linux build, `wine` (Wine 8's
 // FormatMessage text) from quenlo.exe under Wine.
 std::string hostReason(const std::string& posix, const std::string& wine);

@@ -51,12 +51,6 @@ std::vector<std::string> programWords() {
     return {QUENLO_BINARY};
 }
 
-bool quotedByWine(const std::vector<std::string>& words) {
-    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
-        return word.empty() || word.find_first_of(" \t") != std::string::npos;
-    });
-}
-
 std::string hostReason(const std::string& posix, const std::string& wine) {
     return underWine() ? wine : posix;
 }
