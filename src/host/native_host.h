@@ -19,17 +19,17 @@ class NativeHost {
     // with single blanks. Windows: the command line as the system keeps it (GetCommandLineW),
     // without the program's name and the blanks after it, in code page 437 bytes.
     NativeHost(int argc, char** argv);
-    ~NativeHost();
     NativeHost(const NativeHost&) = delete;
     NativeHost& operator=(const NativeHost&) = delete;
 
-    const std::string& argumentText() const;
-    FileSystem& files();
-    Terminal& terminal();
+    const std::string& argumentText() const { return argumentText_; }
+    FileSystem& files() { return *files_; }
+    Terminal& terminal() { return *terminal_; }
 
   private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    std::string argumentText_;
+    std::unique_ptr<FileSystem> files_;
+    std::unique_ptr<Terminal> terminal_;
 };
 
 // The host's own file system, as a real run uses it.

@@ -5,35 +5,16 @@
 
 namespace quenlo {
 
-struct NativeHost::Parts {
-    std::string argumentText;
-    PosixFileSystem files;
-    PosixTerminal terminal;
-};
-
 NativeHost::NativeHost(int argc, char** argv) {
     // Before any file is opened: closed standard descriptors on /dev/null, SIGPIPE and
     // SIGXFSZ ignored.
     preparePosixProcess();
-    parts_ = std::make_unique<Parts>();
+    files_ = std::make_unique<PosixFileSystem>();
+    terminal_ = std::make_unique<PosixTerminal>();
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) parts_->argumentText += ' ';
-        parts_->argumentText += argv[i];
+        if (i > 1) argumentText_ += ' ';
+        argumentText_ += argv[i];
     }
-}
-
-NativeHost::~NativeHost() = default;
-
-const std::string& NativeHost::argumentText() const {
-    return parts_->argumentText;
-}
-
-FileSystem& NativeHost::files() {
-    return parts_->files;
-}
-
-Terminal& NativeHost::terminal() {
-    return parts_->terminal;
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {
