@@ -19,43 +19,37 @@ constexpr char kEndOfFileMark = 26;
 ErrorCode failureCode(FileOperation operation, HostFailure failure) {
     using F = HostFailure;
     using Op = FileOperation;
-    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) {
-        // On a file already open, the host either fails (a device, a full medium) or refuses:
-        // a lock or a write-protected medium is 70, any other refusal 75. A drive that is gone,
-        // not ready or cannot read its medium is 68, 71 or 72 in any operation. A file that
-        // cannot be positioned refuses the move before a read: 63.
-        switch (failure) {
-            case F::None:
-                return 0;
-            case F::Locked:
-            case F::WriteProtected:
-                return 70;
-            case F::InvalidDrive:
-                return 68;
-            case F::NotReady:
-                return 71;
-            case F::MediaError:
-                return 72;
-            case F::DiskFull:
-                return 61;
-            case F::SeekRefused:
-                return operation == Op::Read ? 63 : 57;
-            case F::DeviceFailure:
-                return 57;
-            default:
-                return 75;
-        }
-    }
+    // The same in every operation: a lock or a write-protected medium is 70; a drive that is
+    // gone, not ready or cannot read its medium is 68, 71 or 72; a file that cannot be
+    // positioned refuses the move before a read (63), and is a device failure elsewhere.
     switch (failure) {
         case F::None:
             return 0;
+        case F::Locked:
+        case F::WriteProtected:
+            return 70;
+        case F::InvalidDrive:
+            return 68;
+        case F::NotReady:
+            return 71;
+        case F::MediaError:
+            return 72;
+        case F::DiskFull:
+            return 61;
+        case F::SeekRefused:
+            return operation == Op::Read ? 63 : 57;
+        case F::DeviceFailure:
+            return 57;
+        default:
+            break;
+    }
+    // On a file already open, any other refusal of the host is 75.
+    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) return 75;
+    switch (failure) {
         case F::PathNotFound:
             return 76;
         case F::FileNotFound:
             return operation == Op::OpenOutput ? 76 : 53;
-        case F::Locked:
-        case F::WriteProtected:
-            return 70;
         case F::AccessDenied:
         case F::IsDirectory:
         case F::SymbolicLink:
@@ -71,19 +65,9 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
             return 67;
         case F::DirectoryFull:
             return 67;
-        case F::DiskFull:
-            return 61;
-        case F::InvalidDrive:
-            return 68;
-        case F::NotReady:
-            return 71;
-        case F::MediaError:
-            return 72;
-        case F::SeekRefused:
-        case F::DeviceFailure:
+        default:
             return 57;
     }
-    return 57;
 }
 
 // How the lines of an input file end, decided by its first CR or LF byte.
