@@ -96,12 +96,15 @@ TEST(FallbackReport, InsideTheBoxRoutineNamesItsModuleWithoutALine) {
 TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
     const Where first = Where::current();
     const Where second = Where::current();
+    const Where third = Where::current();
     const Where inBox = placeInsideFramedBox();
-    for (const Where& place : {first, second, inBox}) {
+    for (const Where& place : {first, second, third, inBox}) {
         EXPECT_THAT(locationText(place), MatchesPattern("[0-9A-F]{4}:[0-9A-F]{4}"));
     }
-    // The location tells the failing operations apart, and stays the same for one place.
+    // The location tells the failing operations apart, also on neighbouring lines, and stays
+    // the same for one place.
     EXPECT_NE(locationText(first), locationText(second));
+    EXPECT_NE(locationText(second), locationText(third));
     EXPECT_NE(locationText(first), locationText(inBox));
     EXPECT_EQ(locationText(inBox), locationText(placeInsideFramedBox()));
 }
