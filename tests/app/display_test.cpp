@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -329,16 +330,24 @@ TEST(DisplayLive, TheRestoreFollowsTheModelCursorOfTheFrameSent) {
     screen.display.start();
     screen.console.locate(7, 12);
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(1));
-    screen.display.finish();  // everything sent: the restores of both frames are in
-    const std::vector<std::string> restores = tty.restores();
-    ASSERT_GE(restores.size(), 2u);
-    TerminalReplay terminal = replayed(tty);
-    // The last restore before the terminal was handed back at the end.
-    terminal.feed(restores[restores.size() - 2]);
+    // The writer sends the first frame alone or together with the refreshed one, as it
+    // happens to run: the restore of the last frame sent comes to follow the cursor of the
+    // refreshed model once that frame is out (a minute at the most).
+    const auto restoreOfLastFrame = [&tty] {
+        const std::vector<std::string> restores = tty.restores();
+        TerminalReplay terminal = replayed(tty);
+        if (!restores.empty()) terminal.feed(restores.back());
+        return terminal;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (restoreOfLastFrame().cursorRow() != 7 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const TerminalReplay terminal = restoreOfLastFrame();
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_EQ(terminal.cursorRow(), 7);
     EXPECT_EQ(terminal.cursorColumn(), 12);
+    screen.display.finish();
 
     ScreenTerminal wide;
     Screen edge(wide);
