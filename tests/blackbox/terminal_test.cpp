@@ -520,6 +520,11 @@ struct Band {
     Colours colours;
 };
 
+// The colours after a run that converted records: the title panel and the progress rows, the
+// rule under them, the rest.
+const std::vector<Band> kPanelBands = {
+    {1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}};
+
 // ---- Checks -----------------------------------------------------------------------------
 
 ::testing::AssertionResult showsText(const Snapshot& shot, const ExpectedPane& expected) {
@@ -659,6 +664,16 @@ void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A run that ended at the panel showing record `record`: its text and colours, the cursor on
+// row 13, column 1 (tmux counts from 0), and the terminal's modes as before the run.
+void expectEndedShowing(const Pane& pane, const Snapshot& shot, int record) {
+    EXPECT_TRUE(showsText(shot, panelWithRecord(record)));
+    EXPECT_TRUE(showsColours(shot, kPanelBands)) << shot.raw;
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_EQ(shot.cursorColumn, 0);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
 class TerminalEnd : public TerminalTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
@@ -674,8 +689,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             writeFile(work_ / "DIR.LST", dirListOf(c.records));
             args = {"q.cfg"};
             expected = panelWithRecord(c.records);
-            bands = {
-                {1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}};
+            bands = kPanelBands;
             status = 0;
             cursorRow = 13;
             break;
@@ -931,13 +945,7 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     EXPECT_EQ(pane.status(), 128 + SIGINT);
     const std::vector<int> numbers = dataFileNumbers(work_.path());
     ASSERT_FALSE(numbers.empty());
-    EXPECT_TRUE(showsText(shot, panelWithRecord(numbers.back())));
-    EXPECT_TRUE(showsColours(
-        shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}}))
-        << shot.raw;
-    EXPECT_EQ(shot.cursorRow, 12);
-    EXPECT_EQ(shot.cursorColumn, 0);
-    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    expectEndedShowing(pane, shot, numbers.back());
 }
 
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
@@ -960,13 +968,7 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
-    EXPECT_TRUE(showsText(shot, panelWithRecord(kRecords)));
-    EXPECT_TRUE(showsColours(
-        shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}, {12, 25, kLightGreyOnBlack}}))
-        << shot.raw;
-    EXPECT_EQ(shot.cursorRow, 12);
-    EXPECT_EQ(shot.cursorColumn, 0);
-    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    expectEndedShowing(pane, shot, kRecords);
 }
 
 TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
