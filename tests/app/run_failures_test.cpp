@@ -321,6 +321,10 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         EXPECT_EQ(conversion.terminal.keyWaits(), c.keyWaits);
         const auto prompt = result.output.find("\r\nHit any key to return to system");
         EXPECT_EQ(prompt != std::string::npos, c.keyWaits == 1);
+        if (c.keyWaits == 1) {
+            // After the key the line is ended, so the shell's prompt starts a line of its own.
+            EXPECT_NE(result.output.find("return to system\r\n", prompt), std::string::npos);
+        }
         if (c.plainReport) {
             const auto report = result.output.find("\r\nPermission denied in line 0 of module ");
             ASSERT_NE(report, std::string::npos);
