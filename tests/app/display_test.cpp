@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -35,6 +36,7 @@ class ScreenTerminal : public Terminal {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !held_; });
         writes_.emplace_back(bytes);
+        if (cellsOnly) cellLog_.push_back("write " + std::string(bytes));
         changed_.notify_all();
         if (failFrom_ && writes_.size() >= *failFrom_) return failure_;
         return {};
@@ -58,6 +60,29 @@ class ScreenTerminal : public Terminal {
     }
     std::uint64_t monotonicMillis() override { return now; }
     bool colorWanted() override { return color; }
+    bool showsCellsOnly() override { return cellsOnly; }
+    void showCells(std::span<const ConsoleCell> cells) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::string text;
+        for (const ConsoleCell& cell : cells) text += static_cast<char>(cell.character);
+        cellLog_.push_back("cells");
+        shownCells_ = text;
+    }
+    void placeCursor(CellPlace at, std::uint8_t attribute) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        cellLog_.push_back("cursor " + std::to_string(at.row) + "," + std::to_string(at.column) +
+                           " in " + std::to_string(attribute));
+    }
+    // On a terminal that shows only cells: what was put there, in order.
+    std::vector<std::string> cellLog() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return cellLog_;
+    }
+    // The characters of the cells shown last, row by row.
+    std::string shownCells() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return shownCells_;
+    }
 
     std::vector<std::string> writes() const {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -114,12 +139,15 @@ class ScreenTerminal : public Terminal {
     int liveBegun = 0;
     int liveEnded = 0;
     bool noThreads = false;  // starting a thread fails, as when the system has none left
+    bool cellsOnly = false;  // a console that takes no escape sequences
 
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> writes_;
     std::vector<std::string> restores_;
+    std::vector<std::string> cellLog_;
+    std::string shownCells_;
     bool held_ = false;
     std::optional<std::size_t> failFrom_;
     OutputResult failure_;
@@ -618,6 +646,40 @@ TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack
         ASSERT_TRUE(tty.waitForWrites(1));
     }
     EXPECT_EQ(tty.liveEnded, 1);
+}
+
+TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> reports;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"no report: the cells and the model's cursor at the end",
+         {},
+         {"cells", "cursor 14,13 in 30"}},
+        {"reports: the cells and the cursor before the first one, the text where it ends",
+         {"\r\nFile not found", "\r\nmore"},
+         {"cells", "cursor 14,13 in 30", "write \r\nFile not found", "write \r\nmore"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenTerminal tty;
+        tty.cellsOnly = true;
+        Screen screen(tty);
+        screen.display.start();
+        screen.console.locate(14, 10);
+        screen.console.setColor(14, 1);
+        screen.console.write("box");
+        tty.now += 100;
+        screen.display.refresh();  // nothing is drawn during the run
+        EXPECT_EQ(tty.cellLog(), std::vector<std::string>{});
+        for (const std::string& report : c.reports) screen.display.report(report);
+        screen.display.finish();
+        EXPECT_EQ(tty.cellLog(), c.log);
+        EXPECT_EQ(tty.shownCells().substr(13 * 80 + 9, 3), "box");
+        EXPECT_EQ(tty.liveEnded, 1);
+    }
 }
 
 }  // namespace
