@@ -97,10 +97,25 @@ echo "== the Linux build's whole-run and terminal tests against quenlo.exe under
 # The Linux program and its test program (.ci/run has built them; alone, this builds them).
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-QUENLO_TEST_WINDOWS_PROGRAM="$PWD/build/windows/quenlo.exe" \
-    QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
-    build/default/tests/quenlo_tests --gtest_brief=1 \
-    --gtest_filter='Blackbox*:BlackBox*:UnprivilegedRun*:Terminal*:*/Blackbox*:*/Terminal*'
+# The unit tests' session leaves the Wine server to end 10 s after its last program; a
+# program started just as it ends can fail to start. Kept running until the end instead.
+wineserver -p </dev/null >/dev/null 2>&1 || true
+against_exe() {
+    QUENLO_TEST_WINDOWS_PROGRAM="$PWD/build/windows/quenlo.exe" \
+        QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
+        build/default/tests/quenlo_tests --gtest_brief=1 --gtest_filter="$1"
+}
+log=build/windows-against-exe.log
+if ! against_exe 'Blackbox*:BlackBox*:UnprivilegedRun*:Terminal*:*/Blackbox*:*/Terminal*' \
+    2>&1 | tee "$log"; then
+    # Wine has been seen, once, to end a program at its start with status 1 (within
+    # milliseconds, nothing run). A test that failed is run once more, and must pass then.
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).* ([0-9]* ms)$/\1/p' "$log" | sort -u |
+        paste -sd: -)
+    [ -n "$failed" ] || exit 1
+    echo "== once more, the tests that failed: $failed"
+    against_exe "$failed"
+fi
 
 echo "== the sample converted by quenlo.exe under Wine and by the Linux build"
 sample=build/windows-sample
