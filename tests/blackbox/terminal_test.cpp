@@ -948,6 +948,26 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     expectEndedShowing(pane, shot, numbers.back());
 }
 
+// Holds the pane's output with Ctrl-S once the run is under way, and waits until the last of
+// `records` data files is complete: the conversion goes on while its terminal is held.
+::testing::AssertionResult heldWhileTheRunEnds(Pane& pane, const TempDir& work, int records) {
+    if (!waitUntil([&] { return fileExists(work / "50.dat"); })) {
+        return ::testing::AssertionFailure() << "the run did not start; pane:\n"
+                                             << pane.snapshot().raw;
+    }
+    if (pane.tmux({"send-keys", "C-s"}).status != 0) {
+        return ::testing::AssertionFailure() << "Ctrl-S was not sent";
+    }
+    const std::string lastFile = work / (std::to_string(records) + ".dat");
+    if (!waitUntil([&] {
+            return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(records);
+        })) {
+        return ::testing::AssertionFailure()
+               << "the conversion did not go on while the terminal was held";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
     constexpr int kRecords = 40000;
@@ -955,12 +975,7 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
     TmuxPane pane(control_, work_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
-    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
-    const std::string lastFile = work_ / (std::to_string(kRecords) + ".dat");
-    ASSERT_TRUE(waitUntil([&] {
-        return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(kRecords);
-    })) << "the conversion did not go on while the terminal was held";
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
     // Only the final frame waits for the terminal.
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
@@ -980,11 +995,7 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
     writeFile(work_ / "DIR.LST", dirListOf(kRecords));
     TmuxPane pane(control_, work_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
-    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
-    const std::string lastFile = work_ / (std::to_string(kRecords) + ".dat");
-    ASSERT_TRUE(waitUntil(
-        [&] { return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(kRecords); }));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
     ASSERT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
     // It ends with the output still held: the modes are put back, though the bytes that

@@ -485,6 +485,15 @@ TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
 struct KeyWait {
     explicit KeyWait(Pty& terminal) : pty(terminal), original(terminal.modes()) {}
 
+    // In the child: the key wait with the terminal `slave` as standard input, as the run
+    // waits after a plain report, once the parent is told it is about to wait.
+    static void waitForKeyOn(int slave, PosixTerminal& host) {
+        ::dup2(slave, STDIN_FILENO);
+        host.setInterruptHandling(InterruptHandling::EndAtOnce);
+        Child::tell("waiting|");
+        host.waitForKey();
+    }
+
     // Types a line ahead once the child is about to wait, then waits until the key wait has
     // turned echo and line editing off and thrown the line away.
     ::testing::AssertionResult typedAheadAndWaiting(Child& child) const {
@@ -518,10 +527,7 @@ TEST(PosixTerminal, TheKeyWaitDiscardsTypedAheadKeysAndReadsOneFreshKeyWithoutEc
     const KeyWait wait(pty);
     const int slave = pty.slave;
     Child child([slave](PosixTerminal& host) {
-        ::dup2(slave, STDIN_FILENO);
-        host.setInterruptHandling(InterruptHandling::EndAtOnce);
-        Child::tell("waiting|");
-        host.waitForKey();
+        KeyWait::waitForKeyOn(slave, host);
         // The fresh key was read; nothing else is left.
         ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         char rest[64];
@@ -542,10 +548,7 @@ TEST(PosixTerminal, AnInterruptInTheKeyWaitPutsTheModesBack) {
     const KeyWait wait(pty);
     const int slave = pty.slave;
     Child child([slave](PosixTerminal& host) {
-        ::dup2(slave, STDIN_FILENO);
-        host.setInterruptHandling(InterruptHandling::EndAtOnce);
-        Child::tell("waiting|");
-        host.waitForKey();
+        KeyWait::waitForKeyOn(slave, host);
         ::_exit(99);
     });
     ASSERT_TRUE(wait.typedAheadAndWaiting(child));
