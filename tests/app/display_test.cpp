@@ -64,9 +64,14 @@ class ScreenTerminal : public Terminal {
     void showCells(std::span<const ConsoleCell> cells) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::string text;
-        for (const ConsoleCell& cell : cells) text += static_cast<char>(cell.character);
+        std::vector<std::uint8_t> attributes;
+        for (const ConsoleCell& cell : cells) {
+            text += static_cast<char>(cell.character);
+            attributes.push_back(cell.attribute);
+        }
         cellLog_.push_back("cells");
         shownCells_ = text;
+        shownAttributes_ = attributes;
     }
     void placeCursor(CellPlace at, std::uint8_t attribute) override {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -78,10 +83,14 @@ class ScreenTerminal : public Terminal {
         const std::lock_guard<std::mutex> lock(mutex_);
         return cellLog_;
     }
-    // The characters of the cells shown last, row by row.
+    // The characters of the cells shown last, row by row, and their attributes.
     std::string shownCells() const {
         const std::lock_guard<std::mutex> lock(mutex_);
         return shownCells_;
+    }
+    std::vector<std::uint8_t> shownAttributes() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return shownAttributes_;
     }
 
     std::vector<std::string> writes() const {
@@ -148,6 +157,7 @@ class ScreenTerminal : public Terminal {
     std::vector<std::string> restores_;
     std::vector<std::string> cellLog_;
     std::string shownCells_;
+    std::vector<std::uint8_t> shownAttributes_;
     bool held_ = false;
     std::optional<std::size_t> failFrom_;
     OutputResult failure_;
@@ -678,6 +688,9 @@ TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
         screen.display.finish();
         EXPECT_EQ(tty.cellLog(), c.log);
         EXPECT_EQ(tty.shownCells().substr(13 * 80 + 9, 3), "box");
+        ASSERT_EQ(tty.shownAttributes().size(), 2000u);
+        EXPECT_EQ(tty.shownAttributes()[13 * 80 + 9], 30);  // yellow on blue
+        EXPECT_EQ(tty.shownAttributes()[0], 7);             // the cleared screen's grey on black
         EXPECT_EQ(tty.liveEnded, 1);
     }
 }

@@ -172,6 +172,8 @@ std::vector<Case> cases() {
                    terminalRestoreAt(24, 70, full) + std::string(15, 'w') + "\a" +
                        std::string(80, 'x') + "\r\nAFTER",
                    true});
+    all.push_back({"text at the last column with auto-wrap off stays on its row", full,
+                   terminalSetup() + moveTo({3, 78}) + "abcd" + moveTo({5, 1}) + "e", false});
     all.push_back({"a move after a character in the last column: no wrap is left pending", full,
                    terminalRestoreAt(24, 70, full) + moveTo({3, 80}) + "x" + moveTo({10, 5}) + "yz",
                    false});
