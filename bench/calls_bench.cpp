@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 
 namespace {
 

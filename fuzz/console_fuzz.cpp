@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 7: {
                 // A frame from the last one shown, on a terminal of any size.
-                const TerminalArea area{in.small() % 40, in.small() % 100};
+                const TerminalSize area{in.small() % 40, in.small() % 100};
                 const bool color = (in.byte() & 1) != 0;
                 const std::string frame = renderFrame(&shown, console.cells(), area, color);
                 FUZZ_CHECK(fuzz::isSafeTerminalText(frame));

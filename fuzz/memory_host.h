@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/file_system.h"
@@ -48,11 +51,14 @@ class MemoryFileSystem : public FileSystem {
     std::map<std::string, std::uint64_t> inodes_;  // a fixed number for each name seen
 };
 
-class MemoryTerminal : public Terminal {
+class MemoryTerminal : public StandardStreams, public TerminalControl {
   public:
+    // What a run is given: this terminal's streams and control, and the clock.
+    Terminal terminal() { return Terminal{*this, *this, nullptr, color, [this] { return tick(); }}; }
+
     bool isTerminal = false;
     bool color = true;
-    TerminalSize size{};
+    TerminalSize area{};
     std::string output;  // everything written to standard output
     std::string errors;  // everything written to standard error
     std::string interruptRestore;
@@ -66,18 +72,21 @@ class MemoryTerminal : public Terminal {
         return {};
     }
     void writeStderr(std::string_view bytes) override { errors.append(bytes); }
-    TerminalSize terminalSize() override { return size; }
+    TerminalSize size() override { return area; }
     void waitForKey() override {}
     void beginLive() override {}
     void endLive() override {}
     void setRestore(std::string_view bytes) override { interruptRestore = bytes; }
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override { return {}; }
-    // Moves on by 20 ms at every look, so that a live run sends frames now and then.
-    std::uint64_t monotonicMillis() override { return clock_ += 20; }
-    bool colorWanted() override { return color; }
+    std::thread startThread(std::function<void()> body) override {
+        return std::thread(std::move(body));
+    }
 
   private:
+    // Moves on by 20 ms at every look, so that a live run sends frames now and then.
+    std::uint64_t tick() { return clock_ += 20; }
+
     std::uint64_t clock_ = 0;
 };
 

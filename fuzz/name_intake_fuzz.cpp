@@ -16,7 +16,7 @@
 #include "checks.h"
 #include "conversion/configuration.h"
 #include "files/name_intake.h"
-#include "host/name_lookup.h"
+#include "host/posix/name_lookup.h"
 
 namespace {
 

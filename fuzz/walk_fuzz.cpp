@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.color = (options & 2) != 0;
     // Mostly a full screen; sometimes a smaller or an odd one.
     if ((options & 4) != 0)
-        terminal.size = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};
+        terminal.area = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};
     const bool wholeConfiguration = (options & 0x80) != 0 && (options & 4) == 0;
     disk.files["Q.CFG"] =
         wholeConfiguration ? std::string(configPart) : "DIR.LST\r\n" + std::string(configPart);
     disk.files["DIR.LST"] = std::string(list);
 
-    const int status = runQuenlo(" q.cfg", disk, terminal);
+    const int status = runQuenlo(" q.cfg", disk, terminal.terminal());
 
     FUZZ_CHECK(status >= 0 && status <= 255);
     FUZZ_CHECK(disk.openHandles() == 0);

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "app/display.h"
+#include "app/command_line.h"
 #include "app/error_trap.h"
 #include "app/version.h"
 #include "conversion/configuration.h"
 #include "conversion/data_file_writer.h"
 #include "conversion/dir_list_reader.h"
+#include "display/display.h"
+#include "display/standard_output.h"
 #include "files/file_table.h"
 #include "screen/conversion_screen.h"
 #include "screen/text_console.h"
@@ -25,26 +27,48 @@ constexpr int kDataFile = 3;
 
 // Everything a run works on. The console rings through the display.
 struct Run {
-    Run(FileSystem& fileSystem, Terminal& t)
+    Run(FileSystem& fileSystem, const Terminal& t)
         : terminal(t),
+          output(t.streams),
           console([this] { display.bell(); }),
-          display(t, console),
+          display(t, output, console),
           files(fileSystem),
-          failureLines(!(t.stdoutIsTerminal() && t.stderrIsTerminal())) {}
-    Terminal& terminal;
+          failureLines(!(t.streams.stdoutIsTerminal() && t.streams.stderrIsTerminal())) {}
+    const Terminal terminal;
+    StandardOutput output;
     TextConsole console;
     Display display;
     FileTable files;
     ErrorTrap trap;
     std::string boxTitle;  // shared by the usage box and the error box
     int status = kExitNormal;
+    int interruptStatus = 0;  // the first interrupt's, once one came
     // Every failure is also written to standard error as one line, unless the screen shows
     // it there: standard output and standard error both terminals.
     bool failureLines;
 };
 
 void writeFailureLine(Run& run, const QuenloError& failure) {
-    if (run.failureLines) run.terminal.writeStderr(failureLine(failure));
+    if (run.failureLines) run.terminal.streams.writeStderr(failureLine(failure));
+}
+
+// What reached the process since the last look: an interrupt is kept for the run's end, and
+// a terminal that no longer shows what was drawn is drawn again in full.
+void takeEvents(Run& run) {
+    const TerminalEvents events = run.terminal.control.takeEvents();
+    if (run.interruptStatus == 0) run.interruptStatus = events.interruptStatus;
+    if (events.resized || events.resumed) run.display.redrawAll();
+}
+
+bool interrupted(Run& run) {
+    takeEvents(run);
+    return run.interruptStatus != 0;
+}
+
+// The display brought up to date with what the run did and what reached the process.
+void refreshDisplay(Run& run) {
+    takeEvents(run);
+    run.display.refresh();
 }
 
 void convertList(Run& run, const Configuration& configuration) {
@@ -54,10 +78,10 @@ void convertList(Run& run, const Configuration& configuration) {
     run.files.lockWorkingDirectory();
     // From here data files are written: an interrupt is only recorded, and the walk stops
     // before the next record, so that the file being written is complete and closed.
-    run.terminal.setInterruptHandling(InterruptHandling::Record);
+    run.terminal.control.setInterruptHandling(InterruptHandling::Record);
     for (long long n = 1;;) {
-        run.display.refresh();
-        if (run.display.interruptStatus() != 0) return;
+        refreshDisplay(run);
+        if (run.interruptStatus != 0) return;
         if (reader.atEnd()) return;
         const std::string shownName = dataFileName(n);
         const std::string page = pageName(n);
@@ -121,6 +145,7 @@ std::optional<QuenloError> attempt(Step&& step) {
 void writeFallbackReport(Run& run, const QuenloError& failure) {
     run.trap.take(failure.code());
     run.status = exitStatusOf(failure.code());
+    takeEvents(run);
     run.display.report(fallbackReport(failure.code(), failure.where()));
     writeFailureLine(run, failure);
 }
@@ -139,34 +164,50 @@ void endRun(Run& run, std::optional<QuenloError> unhandled) {
 
 // After a fallback report on the console, the user reads it before the program ends.
 void pauseAfterReport(Run& run) {
-    if (run.trap.currentCode() == 0 || run.display.interruptStatus() != 0) return;
-    if (!run.terminal.stdinIsTerminal() || !run.terminal.stdoutIsTerminal()) return;
+    if (run.trap.currentCode() == 0 || interrupted(run)) return;
+    if (!run.terminal.streams.stdinIsTerminal() || !run.terminal.streams.stdoutIsTerminal()) {
+        return;
+    }
     run.display.report("\r\nHit any key to return to system");
-    run.terminal.waitForKey();
+    run.terminal.control.waitForKey();
+    takeEvents(run);
     run.display.report("\r\n");
 }
 
-// A failure of standard output gets its line on standard error like any other. An
-// interrupt's status comes first, then the run's own failure, then that of standard output.
-int finalStatus(Run& run) {
-    const ErrorCode output = run.display.outputFailure();
+// The code of a failing standard output, 0 when it took every byte. The failure gets its
+// line on standard error like any other.
+ErrorCode outputFailure(Run& run) {
+    const ErrorCode output = run.output.failureCode();
     if (output != 0) {
         writeFailureLine(run, QuenloError(output, Where::current(), "standard output",
-                                          run.display.outputFailureReason()));
+                                          run.output.failureReason()));
     }
-    if (const int interrupted = run.display.interruptStatus(); interrupted != 0) {
-        return interrupted;
-    }
+    return output;
+}
+
+// An interrupt's status comes first, then the run's own failure, then that of standard
+// output.
+int finalStatus(Run& run) {
+    const ErrorCode output = outputFailure(run);
+    if (interrupted(run)) return run.interruptStatus;
     const bool ownFailure = run.status != kExitNormal && run.status != kExitUsage;
     return output != 0 && !ownFailure ? output : run.status;
 }
 
+// Help and version, answered before anything else: no screen, no file touched.
+int printInformation(Run& run, std::string_view text) {
+    run.output.write(text);
+    const ErrorCode output = outputFailure(run);
+    return output != 0 ? output : kExitNormal;
+}
+
 }  // namespace
 
-int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal) {
+int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal) {
     Run run(files, terminal);
+    if (const auto text = informationText(commandLine)) return printInformation(run, *text);
     // Until the walk no file is written: an interrupt ends the run at once.
-    terminal.setInterruptHandling(InterruptHandling::EndAtOnce);
+    terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
     run.display.start();
 
     // The one trap of the run: a failure of the driver goes to the error box; a failure the
@@ -181,8 +222,9 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& termina
     endRun(run, failure);
     // Every file is closed: from here an interrupt ends the run at once, also in the key
     // wait and while the final frame waits for the terminal.
-    terminal.setInterruptHandling(InterruptHandling::EndAtOnce);
+    terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
     pauseAfterReport(run);
+    takeEvents(run);
     run.display.finish();
     return finalStatus(run);
 }

@@ -13,10 +13,11 @@ inline constexpr int kExitUsage = 2;
 // A failure's exit status is its code; an internal failure numbered above 255 gives this.
 inline constexpr int kExitInternalFailure = 255;
 
-// Runs one conversion on `files` and `terminal`. The exit status is 0 after the normal end,
-// 2 after the usage box, and the failure's code after a failure; the status an interrupt asks
-// for (128 + signal) after an interrupt; when writing standard output failed in a run without
-// a failure of its own, 61 for a full device and 57 otherwise.
-int runQuenlo(std::string_view commandLine, FileSystem& files, Terminal& terminal);
+// Runs one conversion on `files` and `terminal`, or prints the help or version text that the
+// command line asks for. The exit status is 0 after the normal end (and after the help or
+// version text), 2 after the usage box, and the failure's code after a failure; the status an
+// interrupt asks for (128 + signal) after an interrupt; when writing standard output failed in
+// a run without a failure of its own, 61 for a full device and 57 otherwise.
+int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal);
 
 }  // namespace quenlo

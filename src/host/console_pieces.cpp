@@ -31,7 +31,7 @@ std::size_t characterLength(std::string_view bytes, std::size_t at) {
 }
 
 // The numbers of a cursor move's parameters: "5;7" -> 5, 7; a missing one is 1.
-ConsolePosition movePosition(std::string_view parameters) {
+CellPlace movePosition(std::string_view parameters) {
     int values[2] = {1, 1};
     std::size_t index = 0;
     int value = 0;
@@ -51,7 +51,7 @@ ConsolePosition movePosition(std::string_view parameters) {
     return {std::max(values[0], 1), std::max(values[1], 1)};
 }
 
-std::string moveTo(ConsolePosition at) {
+std::string moveTo(CellPlace at) {
     return "\x1b[" + std::to_string(at.row) + ";" + std::to_string(at.column) + "H";
 }
 
@@ -130,7 +130,7 @@ std::vector<ConsolePiece> ConsolePieces::cut(std::string_view bytes) {
             const std::string_view sequence = bytes.substr(at, end - at + 1);
             const char final = sequence.back();
             if (final == 'H' || final == 'f') {
-                const ConsolePosition to = movePosition(sequence.substr(2, sequence.size() - 3));
+                const CellPlace to = movePosition(sequence.substr(2, sequence.size() - 3));
                 cursor_ = {std::min(to.row, rows_), std::min(to.column, width_)};
                 wrapPending_ = false;
                 token(sequence, static_cast<int>(sequence.size()), true, out);

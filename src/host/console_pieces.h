@@ -26,13 +26,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quenlo {
+#include "base/cell_grid.h"
 
-struct ConsolePosition {
-    int row = 1;  // from 1
-    int column = 1;
-    bool operator==(const ConsolePosition&) const = default;
-};
+namespace quenlo {
 
 struct ConsolePiece {
     enum class Kind {
@@ -41,7 +37,7 @@ struct ConsolePiece {
     };
     Kind kind = Kind::Write;
     std::string bytes;
-    ConsolePosition at;
+    CellPlace at;
     bool operator==(const ConsolePiece&) const = default;
 };
 
@@ -61,7 +57,7 @@ class ConsolePieces {
     // line feeds, bells and UTF-8 text.
     std::vector<ConsolePiece> cut(std::string_view bytes);
     // Where the terminal's cursor stands after everything cut so far.
-    ConsolePosition cursor() const { return cursor_; }
+    CellPlace cursor() const { return cursor_; }
 
   private:
     void token(std::string_view bytes, int cells, bool moves, std::vector<ConsolePiece>& out);
@@ -72,8 +68,8 @@ class ConsolePieces {
 
     int rows_;
     int width_;
-    ConsolePosition cursor_;
-    ConsolePosition saved_;
+    CellPlace cursor_;
+    CellPlace saved_;
     bool autoWrap_ = true;
     bool wrapPending_ = false;  // a character stands in the last column with auto-wrap on
     std::string piece_;         // the piece being put together

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenlo {
@@ -70,6 +71,20 @@ struct FileHandle {
 struct OpenResult : HostStatus {
     FileHandle handle{};
     bool created = false;  // the file did not exist and was created empty
+
+    // An opening the host refused, for `status`'s reason.
+    static OpenResult failed(HostStatus status) {
+        OpenResult result;
+        static_cast<HostStatus&>(result) = std::move(status);
+        return result;
+    }
+    // A file opened under `handle`.
+    static OpenResult opened(FileHandle handle, bool created = false) {
+        OpenResult result;
+        result.handle = handle;
+        result.created = created;
+        return result;
+    }
 };
 
 // A read or write: the bytes transferred, also when the host failed after some of them.

@@ -19,17 +19,23 @@ class NativeHost {
     // with single blanks. Windows: the command line as the system keeps it (GetCommandLineW),
     // without the program's name and the blanks after it, in code page 437 bytes.
     NativeHost(int argc, char** argv);
+    ~NativeHost();
     NativeHost(const NativeHost&) = delete;
     NativeHost& operator=(const NativeHost&) = delete;
 
     const std::string& argumentText() const { return argumentText_; }
     FileSystem& files() { return *files_; }
-    Terminal& terminal() { return *terminal_; }
+    Terminal terminal();
 
   private:
     std::string argumentText_;
     std::unique_ptr<FileSystem> files_;
-    std::unique_ptr<Terminal> terminal_;
+    // The platform's terminal object plays the roles; `cells_` only where standard output
+    // is a console that shows cells only.
+    std::unique_ptr<StandardStreams> streams_;
+    TerminalControl* control_ = nullptr;
+    CellConsole* cells_ = nullptr;
+    bool colour_ = true;
 };
 
 // The host's own file system, as a real run uses it.

@@ -1,9 +1,13 @@
-// The process's standard streams and its terminal, behind one interface, so that tests can
-// run a whole conversion in-process and read what it showed.
+// The process's standard streams and its terminal, behind the three roles their callers use,
+// so that a test gives a run only what it needs and reads what the run showed:
 //
-// What reaches the process from outside while it runs (signals on POSIX, console control
-// events on Windows) is recorded by the host and polled by the run as events: an interrupt
-// with the exit status it asks for, a resize, a resume after a stop.
+// - StandardStreams: which streams are terminals, and the writes to standard output and
+//   standard error;
+// - TerminalControl: the terminal standard output shows, its modes, and what reaches the
+//   process from outside while it runs (signals on POSIX, console control events on Windows),
+//   recorded by the host and taken by the run as events;
+// - CellConsole: a console that shows the screen cell by cell and takes no escape sequences,
+//   which only an old Windows console is.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +17,9 @@
 #include <string_view>
 #include <thread>
 
+#include "base/cell_grid.h"
+
 namespace quenlo {
-
-struct TerminalSize {
-    int rows = 25;
-    int columns = 80;
-};
-
-// A place on the 80 x 25 screen, row and column from 1.
-struct CellPlace {
-    int row = 1;
-    int column = 1;
-};
-
-// One cell of the screen for a terminal that shows cells: a character and a PC attribute
-// (foreground in bits 0-3, background in bits 4-6, bit 7 blink).
-struct ConsoleCell {
-    char16_t character = u' ';
-    std::uint8_t attribute = 0x07;
-};
 
 // How a write to standard output went.
 enum class OutputOutcome {
@@ -43,6 +31,21 @@ enum class OutputOutcome {
 struct OutputResult {
     OutputOutcome outcome = OutputOutcome::Written;
     std::string reason;  // the host's own text for a failure
+};
+
+class StandardStreams {
+  public:
+    virtual ~StandardStreams() = default;
+
+    // Standard output is a terminal the program can draw on. On POSIX that also needs TERM
+    // set and not "dumb": a terminal without it is treated as output that is not a terminal.
+    virtual bool stdoutIsTerminal() = 0;
+    virtual bool stdinIsTerminal() = 0;
+    virtual bool stderrIsTerminal() = 0;
+    // Writes all of `bytes`, waiting as long as the output takes. While live, only the thread
+    // started by TerminalControl::startThread writes.
+    virtual OutputResult writeStdout(std::string_view bytes) = 0;
+    virtual void writeStderr(std::string_view bytes) = 0;
 };
 
 // What happened to the process since the last look.
@@ -62,35 +65,23 @@ enum class InterruptHandling {
     // Nothing to complete: the terminal's modes and the restore bytes are put back and the
     // process ends at once with the interrupt's status.
     EndAtOnce,
-    // A data file may be open: the first interrupt is only recorded, for the run to poll
+    // A data file may be open: the first interrupt is only recorded, for the run to take
     // (TerminalEvents::interruptStatus); a second one ends the process at once.
     Record,
 };
 
-class Terminal {
+class TerminalControl {
   public:
-    virtual ~Terminal() = default;
+    virtual ~TerminalControl() = default;
 
-    // Standard output is a terminal the program can draw on. On POSIX that also needs TERM
-    // set and not "dumb": a terminal without it is treated as output that is not a terminal.
-    virtual bool stdoutIsTerminal() = 0;
-    virtual bool stdinIsTerminal() = 0;
-    virtual bool stderrIsTerminal() = 0;
-    // Writes all of `bytes`, waiting as long as the output takes. While live, only the thread
-    // started by startThread writes.
-    virtual OutputResult writeStdout(std::string_view bytes) = 0;
-    virtual void writeStderr(std::string_view bytes) = 0;
-    virtual TerminalSize terminalSize() = 0;
-    // Waits briefly, discards typed-ahead keys, then waits for one key press without echo.
-    virtual void waitForKey() = 0;
-
+    // The rows and columns of the terminal standard output shows.
+    virtual TerminalSize size() = 0;
     // Live drawing begins: typed keys are not echoed and no line editing is done, while the
     // interrupt keys still interrupt. A stop (Ctrl-Z) hands the terminal back (its modes and
     // the restore bytes) before the process stops; on continuing the modes are set again and
     // `resumed` is reported.
     virtual void beginLive() = 0;
-    // The terminal's modes as they were before beginLive (or before the first showCells or
-    // placeCursor).
+    // The terminal's modes as they were before beginLive (or before the first cells shown).
     virtual void endLive() = 0;
     // The bytes that hand the terminal back from what was drawn so far; written on a stop and
     // when an interrupt ends the process. May be called from the thread of startThread.
@@ -98,31 +89,49 @@ class Terminal {
     // How interrupts are met from now on (EndAtOnce until the first call).
     virtual void setInterruptHandling(InterruptHandling mode) = 0;
     virtual TerminalEvents takeEvents() = 0;
+    // Waits briefly, discards typed-ahead keys, then waits for one key press without echo.
+    virtual void waitForKey() = 0;
     // Runs `body` on a thread of its own that events never interrupt, so that they are all
-    // met on the run's own thread.
-    virtual std::thread startThread(std::function<void()> body) {
-        return std::thread(std::move(body));
-    }
+    // met on the run's own thread. Throws std::system_error when no thread can be started.
+    virtual std::thread startThread(std::function<void()> body) = 0;
+};
 
-    // Standard output is a terminal that takes no escape sequences and shows the screen cell by
-    // cell (a Windows console without virtual-terminal processing). Nothing is drawn live
-    // there: the screen is put there with showCells when a report is written and at the end,
-    // and the terminal handed back with endLive.
-    virtual bool showsCellsOnly() { return false; }
-    // Puts the 80 x 25 cells, row by row, on such a terminal from its top left corner, in their
-    // attributes (in the terminal's own when colours are not wanted). The cursor stays.
-    virtual void showCells(std::span<const ConsoleCell> cells) { static_cast<void>(cells); }
-    // The cursor to `at` on such a terminal; text written to standard output from then on
-    // goes there in `attribute`.
-    virtual void placeCursor(CellPlace at, std::uint8_t attribute) {
-        static_cast<void>(at);
-        static_cast<void>(attribute);
-    }
+// One cell of the screen for a console that shows cells: a character and a PC attribute
+// (foreground in bits 0-3, background in bits 4-6, bit 7 blink).
+struct ConsoleCell {
+    char16_t character = u' ';
+    std::uint8_t attribute = 0x07;
+};
 
-    // Milliseconds from an arbitrary start, never going back.
-    virtual std::uint64_t monotonicMillis() = 0;
-    // Whether colour sequences are wanted (NO_COLOR not set).
-    virtual bool colorWanted() = 0;
+class CellConsole {
+  public:
+    virtual ~CellConsole() = default;
+
+    // Puts the 80 x 25 cells, row by row, on the console from its top left corner, in their
+    // attributes (in the console's own when colours are not wanted). The cursor stays.
+    virtual void showCells(std::span<const ConsoleCell> cells) = 0;
+    // The cursor to `at`; text written to standard output from then on goes there in
+    // `attribute`.
+    virtual void placeCursor(CellPlace at, std::uint8_t attribute) = 0;
+};
+
+// Milliseconds from an arbitrary start, never going back.
+using MillisecondClock = std::function<std::uint64_t()>;
+
+// The steady clock of the standard library, as a MillisecondClock.
+std::uint64_t steadyMillis();
+
+// Everything a run is given of its terminal.
+struct Terminal {
+    StandardStreams& streams;
+    TerminalControl& control;
+    // Set only where standard output is a console that shows cells only: nothing is drawn
+    // there during the run, and the screen is put there as cells when a report is written and
+    // at the end.
+    CellConsole* cells = nullptr;
+    // Colour sequences are wanted (NO_COLOR is not set).
+    bool colour = true;
+    MillisecondClock clock = steadyMillis;
 };
 
 }  // namespace quenlo

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "screen/glyphs.h"
 
 namespace quenlo {
 
@@ -18,14 +18,14 @@ constexpr std::string_view kCsi = "\x1b[";
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool isBlank(std::uint8_t ch) {
-    return cp437ToUtf8(ch) == " ";
+    return glyphUtf8(ch) == " ";
 }
 
 // Two cells look the same on the terminal: same glyph, and the same attribute when
 // attributes are shown at all.
 bool sameLook(const Cell& a, const Cell& b, bool color) {
     if (color && a.attr != b.attr) return false;
-    return a.ch == b.ch || cp437ToUtf8(a.ch) == cp437ToUtf8(b.ch);
+    return a.ch == b.ch || glyphUtf8(a.ch) == glyphUtf8(b.ch);
 }
 
 void appendNumber(std::string& out, int value) {
@@ -40,7 +40,7 @@ void appendCursorMove(std::string& out, int row, int column) {
     out += 'H';
 }
 
-TerminalArea visible(TerminalArea area) {
+TerminalSize visible(TerminalSize area) {
     return {std::clamp(area.rows, 0, kScreenRows), std::clamp(area.columns, 0, kScreenColumns)};
 }
 
@@ -53,14 +53,14 @@ std::string screenDump(const ScreenCells& cells) {
         const Cell* line = cells.data() + row * kScreenColumns;
         int length = kScreenColumns;
         while (length > 0 && isBlank(line[length - 1].ch)) --length;
-        for (int column = 0; column < length; ++column) out += cp437ToUtf8(line[column].ch);
+        for (int column = 0; column < length; ++column) out += glyphUtf8(line[column].ch);
         out += '\n';
     }
     return out;
 }
 
-bool allTextInside(const ScreenCells& cells, TerminalArea area) {
-    const TerminalArea shown = visible(area);
+bool allTextInside(const ScreenCells& cells, TerminalSize area) {
+    const TerminalSize shown = visible(area);
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             if (row <= shown.rows && column <= shown.columns) continue;
@@ -90,17 +90,17 @@ std::string attributeSequence(std::uint8_t attribute, bool color) {
     return out;
 }
 
-std::string cursorTo(int row, int column, TerminalArea area) {
-    const TerminalArea shown = visible(area);
+std::string cursorTo(int row, int column, TerminalSize area) {
+    const TerminalSize shown = visible(area);
     if (shown.rows < 1 || shown.columns < 1) return {};
     std::string out;
     appendCursorMove(out, std::clamp(row, 1, shown.rows), std::clamp(column, 1, shown.columns));
     return out;
 }
 
-std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalArea area,
+std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalSize area,
                         bool color) {
-    const TerminalArea shown = visible(area);
+    const TerminalSize shown = visible(area);
     std::string out;
     // Where the terminal cursor stands after what was sent so far; 0 when unknown.
     int cursorRow = 0;
@@ -117,7 +117,7 @@ std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, Te
                 out += attributeSequence(cell.attr, color);
                 attribute = cell.attr;
             }
-            out += cp437ToUtf8(cell.ch);
+            out += glyphUtf8(cell.ch);
             // After the last terminal column the cursor's place depends on the terminal
             // (it stays, or waits to wrap): always move it explicitly before the next cell.
             cursorRow = row;
@@ -136,7 +136,7 @@ std::string terminalRestore() {
     return std::string(kCsi) + "0m" + std::string(kCsi) + "?7h" + std::string(kCsi) + "?25h";
 }
 
-std::string terminalRestoreAt(int row, int column, TerminalArea area) {
+std::string terminalRestoreAt(int row, int column, TerminalSize area) {
     return std::string(kCsi) + "0m" + cursorTo(row, column, area) + std::string(kCsi) + "?7h" +
            std::string(kCsi) + "?25h";
 }

@@ -5,16 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cell_grid.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
-
-// The part of the 80 x 25 screen a terminal can show: its size in rows and columns. Rows and
-// columns of the model beyond it are not drawn.
-struct TerminalArea {
-    int rows = kScreenRows;
-    int columns = kScreenColumns;
-};
 
 // The screen as exactly 25 lines of UTF-8 text, rows 1 to 25, each without its trailing
 // blanks (cells showing U+0020: codes 32 and 0) and ended by a line feed.
@@ -22,7 +16,7 @@ std::string screenDump(const ScreenCells& cells);
 
 // Whether every cell that shows a glyph (not a blank, see screenDump) lies inside `area`: the
 // whole screen can be seen on such a terminal.
-bool allTextInside(const ScreenCells& cells, TerminalArea area);
+bool allTextInside(const ScreenCells& cells, TerminalSize area);
 
 // The bytes that bring a terminal showing `previous` to `next`: only the cells whose look
 // differs, each placed with an absolute cursor move when the cursor is not already there,
@@ -32,7 +26,7 @@ bool allTextInside(const ScreenCells& cells, TerminalArea area);
 // and nothing is sent that scrolls the terminal (auto-wrap is expected off, and the cursor
 // is always moved explicitly after a cell in the last terminal column). Empty when nothing
 // changed. With `color` false no attribute is sent at all.
-std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalArea area,
+std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalSize area,
                         bool color);
 
 // The select-graphic-rendition sequence for an attribute byte: reset, foreground,
@@ -41,7 +35,7 @@ std::string attributeSequence(std::uint8_t attribute, bool color);
 
 // Moves the terminal cursor to a model position (row 1-25, column 1-81; column 81 is shown
 // as 80), clipped to the area. Empty for an area without cells.
-std::string cursorTo(int row, int column, TerminalArea area);
+std::string cursorTo(int row, int column, TerminalSize area);
 
 // Sent once before live drawing: attributes reset, cursor hidden, auto-wrap off, the
 // terminal's main screen erased.
@@ -52,6 +46,6 @@ std::string terminalSetup();
 std::string terminalRestore();
 
 // As terminalRestore, leaving the cursor at a model position (see cursorTo).
-std::string terminalRestoreAt(int row, int column, TerminalArea area);
+std::string terminalRestoreAt(int row, int column, TerminalSize area);
 
 }  // namespace quenlo

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "screen/cp437.h"
+#include "screen/glyphs.h"
 #include "support/fault_file_system.h"
 #include "support/matches_pattern.h"
 #include "support/terminal_replay.h"
@@ -432,7 +432,7 @@ std::u32string shownRow(const TerminalReplay& terminal, int row) {
 
 std::u32string expectedRow(std::string_view cp437) {
     std::u32string text;
-    for (char c : cp437) text += cp437ToCodePoint(static_cast<unsigned char>(c));
+    for (char c : cp437) text += glyphCodePoint(static_cast<unsigned char>(c));
     return text;
 }
 

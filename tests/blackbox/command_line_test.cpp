@@ -1,7 +1,14 @@
 // Runs of the built program with the arguments that ask for its help or its version instead
 // of naming a configuration file, and with names that only look like them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -98,11 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BlackboxInformation,
 
 TEST(BlackboxInformationText, BothHelpSpellingsGiveTheSameText) {
     TempDir dir;
-    EXPECT_EQ(runQuenlo({"-h"}, dir.path()).output, runQuenlo({"--help"}, dir.path()).output);
+    const std::string help = runQuenlo({"--help"}, dir.path()).output;
+    EXPECT_TRUE(isUsageText(help));
+    EXPECT_EQ(runQuenlo({"-h"}, dir.path()).output, help);
 }
 
-// The text that could not be written is a failure, not status 0.
-TEST(BlackboxInformationText, AFullStandardOutputIsNotSuccess) {
+// The text that could not be written is a failure, told as every failure of standard output
+// is: its code as the status and its line on standard error.
+TEST(BlackboxInformationText, AFullStandardOutputIsDiskFullWithItsLine) {
     TempDir dir;
     for (const char* argument : {"--help", "--version"}) {
         SCOPED_TRACE(argument);
@@ -111,10 +121,81 @@ TEST(BlackboxInformationText, AFullStandardOutputIsNotSuccess) {
         words.push_back(argument);
         const RunResult run =
             runProgram(words, dir.path(), currentEnvironment(programEnvironment()), true);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.status, 61);
+        EXPECT_EQ(run.output, "quenlo: error 61 (Disk full): standard output: " +
+                                  hostReason("No space left on device", "Disk full.") + "\n");
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
     }
+}
+
+// The system call a process is blocked in, from /proc; -1 when it runs or is gone.
+long blockedCall(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(in >> number)) return -1;
+    return number;
+}
+
+bool waitsInPoll(pid_t pid) {
+    const long call = blockedCall(pid);
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+}
+
+// Standard output a non-blocking pipe that is full when the program starts: the help text
+// waits for room, and arrives whole once the pipe is read.
+TEST(BlackboxInformationText, AFullNonBlockingPipeIsWaitedFor) {
+    QUENLO_SKIP_UNDER_WINE("the Windows program is given a pipe of Wine's own");
+    TempDir dir;
+    const std::string help = runQuenlo({"--help"}, dir.path()).output;
+    ASSERT_TRUE(isUsageText(help));
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string chunk(4096, 'x');
+    for (ssize_t put; (put = ::write(fds[1], chunk.data(), chunk.size())) > 0;) {
+        filled += static_cast<std::size_t>(put);
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> words = programWords();
+    words.emplace_back("--help");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+
+    // Read nothing until the program waits for room, or has ended without waiting.
+    int status = 0;
+    pid_t ended = 0;
+    while (!waitsInPoll(pid) && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        ::usleep(1000);
+    }
+    std::string arrived;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        arrived.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    if (ended == 0) ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GE(arrived.size(), filled);
+    EXPECT_EQ(arrived.substr(filled), help);
 }
 
 struct FileNameCase {

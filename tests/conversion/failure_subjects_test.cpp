@@ -14,7 +14,7 @@
 #include "conversion/configuration.h"
 #include "conversion/data_file_writer.h"
 #include "conversion/dir_list_reader.h"
-#include "host/posix_file_system.h"
+#include "host/posix/file_system.h"
 #include "support/fault_file_system.h"
 #include "support/privileges.h"
 #include "support/raised_code.h"

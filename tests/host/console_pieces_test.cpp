@@ -55,14 +55,14 @@ std::string brokenRule(const ConsolePiece& piece, int width) {
     return {};
 }
 
-std::string moveTo(ConsolePosition at) {
+std::string moveTo(CellPlace at) {
     return "\x1b[" + std::to_string(at.row) + ";" + std::to_string(at.column) + "H";
 }
 
 // Plays `pieces` back as the Windows terminal writes them: a scroll is the console's cursor
 // put at its place, then a line feed and a carriage return; when the terminal is handed back,
 // its cursor is put where the cutter says it stands.
-void play(TerminalReplay& terminal, const std::vector<ConsolePiece>& pieces, ConsolePosition end) {
+void play(TerminalReplay& terminal, const std::vector<ConsolePiece>& pieces, CellPlace end) {
     for (const ConsolePiece& piece : pieces) {
         if (piece.kind == ConsolePiece::Kind::Write) {
             terminal.feed(piece.bytes);
@@ -114,7 +114,7 @@ TextConsole panel(const std::string& directoryPath) {
 
 struct Case {
     const char* what;
-    TerminalArea area;
+    TerminalSize area;
     std::string bytes;
     bool scrolls;
 };
@@ -128,9 +128,9 @@ std::vector<Case> cases() {
     TextConsole failed = panel("C:\\PCB\\DIR3");
     drawErrorBox(failed, box, 53);
 
-    const TerminalArea full{25, 80};
-    const TerminalArea small{12, 80};
-    const TerminalArea narrow{25, 40};
+    const TerminalSize full{25, 80};
+    const TerminalSize small{12, 80};
+    const TerminalSize narrow{25, 40};
     std::vector<Case> all;
     all.push_back({"the first frame with its setup and the restore", full,
                    terminalSetup() + renderFrame(nullptr, first.cells(), full, true) +
@@ -205,15 +205,15 @@ TEST(ConsolePieces, TheCursorIsFollowedFromOneCutToTheNext) {
     // the cursor, and ESC 8 goes back to where ESC 7 was.
     ConsolePieces cutter(25, 80);
     cutter.cut("\x1b[5;10Habc");
-    EXPECT_EQ(cutter.cursor(), (ConsolePosition{5, 13}));
+    EXPECT_EQ(cutter.cursor(), (CellPlace{5, 13}));
     const std::vector<ConsolePiece> next = cutter.cut("def");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].bytes, "\x1b[5;13Hdef\r");
     cutter.cut(kSaveCursor + "\x1b[20;1Hxyz" + kRestoreCursor);
-    EXPECT_EQ(cutter.cursor(), (ConsolePosition{5, 16}));
+    EXPECT_EQ(cutter.cursor(), (CellPlace{5, 16}));
     // A resize clips the cursor to the new size.
     cutter.resize(4, 12);
-    EXPECT_EQ(cutter.cursor(), (ConsolePosition{4, 12}));
+    EXPECT_EQ(cutter.cursor(), (CellPlace{4, 12}));
 }
 
 }  // namespace

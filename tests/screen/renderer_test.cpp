@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "screen/cp437.h"
+#include "screen/glyphs.h"
 #include "screen/text_console.h"
 #include "support/terminal_replay.h"
 
@@ -63,7 +63,7 @@ void expectShows(const TerminalReplay& terminal, const ScreenCells& cells, bool 
         for (int column = 1; column <= terminal.columns(); ++column) {
             const Cell& model = at(cells, row, column);
             const auto& shown = terminal.cell(row, column);
-            ASSERT_EQ(shown.glyph, cp437ToCodePoint(model.ch)) << row << ";" << column;
+            ASSERT_EQ(shown.glyph, glyphCodePoint(model.ch)) << row << ";" << column;
             ASSERT_EQ(shown.rendition, color ? expectedRendition(model.attr) : Rendition{})
                 << row << ";" << column;
         }
@@ -128,7 +128,7 @@ TEST(RendererDump, TheScreenFitsATerminalWhenAllItsGlyphsLieInside) {
         const char* what;
         int row, column;  // where one glyph stands; 0: none
         std::uint8_t ch;
-        TerminalArea area;
+        TerminalSize area;
         bool fits;
     };
     const Case cases[] = {
@@ -318,7 +318,7 @@ TEST(RendererTerminal, SetupHidesCursorAndStopsWrapping) {
 TEST(RendererTerminal, RestoreLeavesCursorAtTheModelCursor) {
     struct Case {
         int row, column;
-        TerminalArea area;
+        TerminalSize area;
         int expectedRow, expectedColumn;
     };
     const Case cases[] = {

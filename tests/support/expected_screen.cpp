@@ -74,7 +74,7 @@ std::string utf8(char32_t c) {
     return out;
 }
 
-std::string cp437ToUtf8(std::string_view bytes) {
+std::string glyphsUtf8(std::string_view bytes) {
     std::string out;
     for (char b : bytes) out += utf8(glyph(static_cast<unsigned char>(b)));
     return out;
@@ -181,7 +181,7 @@ void ExpectedScreen::usageBox() {
 std::vector<std::string> ExpectedScreen::rows() const {
     std::vector<std::string> out;
     for (const std::string& row : cells_) {
-        std::string text = cp437ToUtf8(row);
+        std::string text = glyphsUtf8(row);
         text.erase(text.find_last_not_of(' ') + 1);
         out.push_back(text);
     }

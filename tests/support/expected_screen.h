@@ -19,7 +19,7 @@ std::string utf8(char32_t c);
 
 // Code page 437 bytes as UTF-8 text: code 0 as a blank, 1-31 and 127 as the classic PC
 // glyphs, 128-255 as their code page 437 characters.
-std::string cp437ToUtf8(std::string_view bytes);
+std::string glyphsUtf8(std::string_view bytes);
 
 // The text cut to `width` bytes, or filled out with blanks to it.
 std::string paddedTo(std::string_view text, std::size_t width);

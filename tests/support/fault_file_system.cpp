@@ -158,7 +158,7 @@ RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
     RunResult result;
     {
         const ScopedCwd cwd(directory);
-        result.status = quenlo::runQuenlo(commandLine, files, terminal);
+        result.status = quenlo::runQuenlo(commandLine, files, terminal.terminal());
     }
     result.output = terminal.output();
     return result;

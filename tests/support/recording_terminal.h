@@ -12,13 +12,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 #include "host/terminal.h"
 
 namespace quenlo::test {
 
-class RecordingTerminal : public Terminal {
+class RecordingTerminal : public StandardStreams, public TerminalControl {
   public:
+    // What a run is given: this terminal's streams and control, no colour, and the clock.
+    Terminal terminal() { return Terminal{*this, *this, nullptr, false, [this] { return tick(); }}; }
+
     void setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal, bool stderrIsTerminal = false) {
         stdinTerminal_ = stdinIsTerminal;
         stdoutTerminal_ = stdoutIsTerminal;
@@ -67,7 +72,7 @@ class RecordingTerminal : public Terminal {
         return {};
     }
     void writeStderr(std::string_view bytes) override { errors_.append(bytes); }
-    TerminalSize terminalSize() override { return {}; }
+    TerminalSize size() override { return {}; }
     void waitForKey() override { ++keyWaits_; }
     void beginLive() override {}
     void endLive() override {}
@@ -79,10 +84,13 @@ class RecordingTerminal : public Terminal {
         if (interrupted_) events.interruptStatus = interruptStatus_;
         return events;
     }
-    std::uint64_t monotonicMillis() override { return clock_ += 1000; }
-    bool colorWanted() override { return false; }
+    std::thread startThread(std::function<void()> body) override {
+        return std::thread(std::move(body));
+    }
 
   private:
+    std::uint64_t tick() { return clock_ += 1000; }
+
     mutable std::mutex mutex_;  // the display's writer thread writes standard output
     std::string output_;
     bool failed_ = false;

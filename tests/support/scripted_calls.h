@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 
 namespace quenlo::test {
 

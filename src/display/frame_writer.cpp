@@ -1,0 +1,108 @@
+#include "display/frame_writer.h"
+
+#include <system_error>
+#include <utility>
+
+#include "screen/renderer.h"
+
+namespace quenlo {
+
+namespace {
+
+// Saves and restores the terminal cursor (and its attributes) around a frame.
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+
+}  // namespace
+
+FrameWriter::FrameWriter(StandardOutput& output, TerminalControl& control, bool colour)
+    : output_(output), control_(control), colour_(colour) {}
+
+FrameWriter::~FrameWriter() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+bool FrameWriter::start() {
+    try {
+        thread_ = control_.startThread([this] { loop(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void FrameWriter::publish(Frame frame, bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pending_) {
+        // A frame with text after it (a report, the last one) is always waited for, so the
+        // one dropped here has none.
+        frame.setup = frame.setup || pending_->setup;
+        frame.bell = frame.bell || pending_->bell;
+    }
+    pending_ = std::move(frame);
+    const std::uint64_t serial = ++published_;
+    lock.unlock();
+    wake_.notify_one();
+    if (!wait) return;
+    lock.lock();
+    sent_.wait(lock, [&] { return handled_ >= serial; });
+}
+
+void FrameWriter::finish(Frame last) {
+    last.last = true;
+    // The writer ends after this frame: joining it waits until the frame is sent.
+    publish(std::move(last), false);
+    thread_.join();
+}
+
+void FrameWriter::loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_.has_value() || stop_; });
+        if (!pending_) return;
+        const Frame frame = std::move(*pending_);
+        pending_.reset();
+        const std::uint64_t serial = published_;
+        lock.unlock();
+        send(frame);
+        lock.lock();
+        handled_ = serial;
+        sent_.notify_all();
+        if (frame.last) return;
+    }
+}
+
+void FrameWriter::send(const Frame& frame) {
+    std::string bytes;
+    if (frame.setup) bytes += terminalSetup();
+    if (frame.bell) bytes += '\a';
+    // Every cell is drawn after a setup, which the first frame always has.
+    const std::string cells =
+        renderFrame(frame.setup ? nullptr : &shown_, frame.cells, frame.area, colour_);
+    if (frame.setup) {
+        bytes += cells;
+        bytes += frame.reports;
+    } else if (!frame.reports.empty() && !cells.empty()) {
+        bytes += kSaveCursor;
+        bytes += cells;
+        bytes += kRestoreCursor;
+    } else {
+        bytes += cells;
+    }
+    bytes += frame.after;
+    if (!bytes.empty() && !output_.write(bytes)) return;
+    shown_ = frame.cells;
+    control_.setRestore(frame.restore);
+}
+
+}  // namespace quenlo

@@ -1,0 +1,76 @@
+// The writer of live frames: a thread of its own that sends the terminal the newest screen, so
+// that a terminal that takes its bytes slowly or not at all for a while (Ctrl-S, a serial
+// line, a slow remote link) never holds up the conversion.
+//
+// The run hands it frames; a frame the writer has not taken yet when the next one comes is
+// dropped, and each frame is computed against the screen the terminal was last sent in full.
+// Only a frame with text after it (a report) and the last frame are waited for.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/cell_grid.h"
+#include "display/standard_output.h"
+#include "host/terminal.h"
+#include "screen/text_console.h"
+
+namespace quenlo {
+
+// What the writer sends next.
+struct Frame {
+    ScreenCells cells{};
+    TerminalSize area;
+    // The terminal set up again and erased first, every cell drawn: at the start, and after a
+    // resize or a resume, when the terminal no longer shows what was drawn.
+    bool setup = false;
+    bool bell = false;
+    // Every fallback report so far, in the bytes first written: after a report, frames keep
+    // the cursor where the reports left it, and a full redraw writes them again.
+    std::string reports;
+    std::string after;    // written right after the frame: a report, or the restore
+    std::string restore;  // the restore bytes for a stop or an interrupt after this frame
+    bool last = false;    // the writer ends after this one
+};
+
+class FrameWriter {
+  public:
+    FrameWriter(StandardOutput& output, TerminalControl& control, bool colour);
+    // A writer still running is stopped.
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Starts the writer's thread; false when the system gives none.
+    bool start();
+    // Hands `frame` to the writer in place of one it has not taken yet (whose setup and bell
+    // go out with this one); with `wait`, returns once it is sent.
+    void publish(Frame frame, bool wait);
+    // Hands over the last frame and returns once it is sent and the writer has ended.
+    void finish(Frame last);
+
+  private:
+    void loop();
+    void send(const Frame& frame);  // on the writer's thread
+
+    StandardOutput& output_;
+    TerminalControl& control_;
+    const bool colour_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // the writer: a frame is pending, or it is to stop
+    std::condition_variable sent_;  // the run: the writer is done with a frame
+    std::optional<Frame> pending_;
+    std::uint64_t published_ = 0;  // frames handed over so far
+    std::uint64_t handled_ = 0;    // the last of them the writer is done with
+    bool stop_ = false;
+
+    ScreenCells shown_{};  // the writer's own: the screen the terminal was last sent
+    std::thread thread_;
+};
+
+}  // namespace quenlo

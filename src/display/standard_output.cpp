@@ -1,0 +1,37 @@
+#include "display/standard_output.h"
+
+#include <utility>
+
+namespace quenlo {
+
+bool StandardOutput::write(std::string_view bytes) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_.outcome != OutputOutcome::Written) return false;
+    }
+    OutputResult result = streams_.writeStdout(bytes);
+    if (result.outcome == OutputOutcome::Written) return true;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.outcome == OutputOutcome::Written) failure_ = std::move(result);
+    return false;
+}
+
+ErrorCode StandardOutput::failureCode() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    switch (failure_.outcome) {
+        case OutputOutcome::Written:
+            return 0;
+        case OutputOutcome::Full:
+            return kOutputFullCode;
+        case OutputOutcome::Failed:
+        default:
+            return kOutputFailedCode;
+    }
+}
+
+std::string StandardOutput::failureReason() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return failure_.reason;
+}
+
+}  // namespace quenlo

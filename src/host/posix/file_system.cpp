@@ -1,0 +1,195 @@
+#include "host/posix/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "host/posix/failure.h"
+
+namespace quenlo {
+
+namespace {
+int descriptor(FileHandle handle) {
+    return static_cast<int>(handle.value);
+}
+
+HostStatus lastStatus() {
+    return statusFromErrno(errno);
+}
+
+OpenResult failed(HostStatus status) {
+    return OpenResult::failed(std::move(status));
+}
+
+}  // namespace
+
+std::string environmentDrive(char drive) {
+    // The variable's letter in capitals or in small letters, the capital one first.
+    char name[] = "QUENLO_DRIVE_?";
+    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
+        name[sizeof name - 2] = letter;
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
+
+PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
+    : calls_(calls), lookup_(std::move(drives)) {}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) const {
+    int fd;
+    do {
+        fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens an existing file for writing, never through a symbolic link. The identity check
+// follows a link, so that a link to a file open already is caught as that file. `known` is
+// the file's status when the caller has just taken it.
+OpenResult PosixFileSystem::openExisting(const std::string& path,
+                                         const std::function<bool(const FileId&)>& isOpenAlready,
+                                         const struct stat* known) {
+    struct stat st {};
+    if (known != nullptr || ::stat(path.c_str(), &st) == 0) {
+        if (known != nullptr) st = *known;
+        if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+        if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)})) {
+            return failed({HostFailure::AlreadyOpen, {}});
+        }
+    }
+    const int fd = openRetrying(path, O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            return failed({HostFailure::SymbolicLink, std::strerror(error)});
+        }
+        return failed(statusFromErrno(error));
+    }
+    return OpenResult::opened(FileHandle{fd});
+}
+
+OpenResult PosixFileSystem::openForReading(const HostPath& path) {
+    const ResolvedPath resolved = lookup_.resolve(path);
+    if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
+    if (!resolved.exists) return failed(statusFromErrno(ENOENT));
+    std::string full = resolved.full();
+    // As the host sees it: a name ending in a separator names a directory.
+    if (path.endsWithSeparator) full.push_back('/');
+    Descriptor fd(openRetrying(full, O_RDONLY), {&calls_});
+    if (!fd) return failed(lastStatus());
+    // POSIX lets a program open a directory for reading; the program wants a file.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+    return OpenResult::opened(FileHandle{fd.release()});
+}
+
+OpenResult PosixFileSystem::openForWriting(
+    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+    const ResolvedPath resolved = lookup_.resolveForCreation(path);
+    if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
+    const std::string full = resolved.full();
+    if (resolved.exists) return openExisting(full, isOpenAlready);
+    // After a file that was there already, the next one most likely is too (a run over the
+    // files of an earlier one): it is looked at first, rather than tried to be created.
+    if (expectExisting_) {
+        struct stat st {};
+        if (::stat(full.c_str(), &st) == 0) return openExisting(full, isOpenAlready, &st);
+        if (errno != ENOENT) return openExisting(full, isOpenAlready);
+        expectExisting_ = false;
+    }
+    // Exclusively: a file of that name that appeared since is opened the careful way.
+    const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        lookup_.noteCreated(resolved);
+        return OpenResult::opened(FileHandle{fd}, true);
+    }
+    if (errno != EEXIST) return failed(lastStatus());
+    expectExisting_ = true;
+    return openExisting(full, isOpenAlready);
+}
+
+IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got =
+            calls_.pread(descriptor(handle), buffer.data() + done, buffer.size() - done,
+                         static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return {lastStatus(), done};
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return {{}, done};
+}
+
+IoResult PosixFileSystem::read(FileHandle handle, std::span<char> buffer) {
+    for (;;) {
+        const ssize_t got = calls_.read(descriptor(handle), buffer.data(), buffer.size());
+        if (got >= 0) return {{}, static_cast<std::size_t>(got)};
+        if (errno != EINTR) return {lastStatus(), 0};
+    }
+}
+
+IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) {
+    // Bytes the medium took before it filled are counted with the failure.
+    const WriteOutcome put = writeAll(calls_, descriptor(handle), bytes.data(), bytes.size());
+    return {statusFromErrno(put.error), put.count};
+}
+
+HostStatus PosixFileSystem::truncate(FileHandle handle) {
+    while (calls_.ftruncate(descriptor(handle), 0) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        // A FIFO or a device has no content to discard: it is written as it is.
+        struct stat st {};
+        if (error == EINVAL && ::fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
+            return {};
+        }
+        return statusFromErrno(error);
+    }
+    return {};
+}
+
+HostStatus PosixFileSystem::close(FileHandle handle) {
+    // The descriptor is released even when close reports a failure; never retry it.
+    if (calls_.close(descriptor(handle)) != 0 && errno != EINTR) return lastStatus();
+    return {};
+}
+
+FileId PosixFileSystem::identity(FileHandle handle) {
+    struct stat st {};
+    if (::fstat(descriptor(handle), &st) != 0) return {};
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+HostStatus PosixFileSystem::lockWorkingDirectory() {
+    if (lock_) return {};  // held already, until this object goes
+    // Without the directory open there is no lock to take: the run goes on without one.
+    Descriptor directory(openRetrying(".", O_RDONLY | O_DIRECTORY), {&calls_});
+    if (!directory) return {};
+    while (calls_.flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        // Another process holds it; any other refusal (no locks here) means no lock.
+        if (errno == EWOULDBLOCK) return statusFromErrno(errno);
+        return {};
+    }
+    lock_ = std::move(directory);
+    return {};
+}
+
+}  // namespace quenlo

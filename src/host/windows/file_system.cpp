@@ -1,0 +1,218 @@
+#include "host/windows/file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "host/windows/failure.h"
+#include "host/windows/io.h"
+#include "host/windows_names.h"
+
+namespace quenlo {
+
+namespace {
+
+// Data files and lists are shared with everyone, as files are on POSIX: the one run per
+// directory is made sure of by the directory's lock, not by the files' share modes.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handleOf(FileHandle handle) {
+    return reinterpret_cast<HANDLE>(handle.value);
+}
+
+FileHandle fileHandle(HANDLE handle) {
+    return FileHandle{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+std::wstring wide(const std::u16string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+OpenResult failed(HostStatus status) {
+    return OpenResult::failed(std::move(status));
+}
+
+// Windows reports a name on a drive that does not exist as a missing file or path: the drive
+// is looked at to tell it apart.
+HostStatus openFailure(const HostPath& path, DWORD error) {
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && path.drive != 0) {
+        const wchar_t root[] = {static_cast<wchar_t>(path.drive), L':', L'\\', L'\0'};
+        if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
+            return {HostFailure::InvalidDrive, windowsErrorText(ERROR_INVALID_DRIVE)};
+        }
+    }
+    return statusFromWindowsError(error);
+}
+
+FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The identity of the file a name leads to, links followed; nothing when it cannot be opened.
+bool targetIdentity(const std::wstring& name, FileId& id) {
+    const OwnedHandle target(::CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(target.get(), &info) != 0;
+    if (known) id = idOf(info);
+    return known;
+}
+
+// What the system would not tell, or not tell alike on Windows and under Wine: a name part
+// longer than the file systems take, and a ".." that climbs above the root (Windows stops
+// at the root instead). Leading ".." parts are the only ones left after name intake.
+HostStatus checkName(const HostPath& path) {
+    if (hasOverlongComponent(path)) {
+        return {HostFailure::NameTooLong, windowsErrorText(ERROR_FILENAME_EXCED_RANGE)};
+    }
+    const std::size_t climbs = climbsAboveStart(path);
+    if (climbs == 0) return {};
+    std::wstring start(L".");
+    if (path.drive != 0) start = std::wstring(1, static_cast<wchar_t>(path.drive)) + L":.";
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameW(start.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return {};
+    const std::u16string fullName(full, full + length);
+    if (climbs > depthBelowRoot(fullName)) return {HostFailure::BadName, {}};
+    return {};
+}
+
+}  // namespace
+
+WindowsFileSystem::~WindowsFileSystem() = default;
+
+OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
+    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+        return failed(std::move(refused));
+    }
+    const std::wstring name = wide(windowsPath(path));
+    // A directory cannot be opened this way: access denied, as for a directory named as a
+    // file anywhere else.
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed(openFailure(path, ::GetLastError()));
+    return OpenResult::opened(fileHandle(handle));
+}
+
+OpenResult WindowsFileSystem::openForWriting(
+    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+        return failed(std::move(refused));
+    }
+    const std::wstring name = wide(windowsPath(path));
+    // One call creates a missing file or opens an existing one without touching its content;
+    // a link or other reparse point is opened itself, never what it points to.
+    OwnedHandle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                     OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) return failed(openFailure(path, ::GetLastError()));
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return OpenResult::opened(fileHandle(handle.release()), true);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
+        const DWORD error = ::GetLastError();
+        // A device (NUL, a console) has no file information: it is written as it is.
+        if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+            return OpenResult::opened(fileHandle(handle.release()));
+        }
+        return failed(statusFromWindowsError(error));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        handle.reset();
+        // As on POSIX, a link to a file open already is caught as that file first.
+        FileId target;
+        if (targetIdentity(name, target) && isOpenAlready(target)) {
+            return failed({HostFailure::AlreadyOpen, {}});
+        }
+        return failed({HostFailure::SymbolicLink, {}});
+    }
+    if (isOpenAlready(idOf(info))) return failed({HostFailure::AlreadyOpen, {}});
+    return OpenResult::opened(fileHandle(handle.release()));
+}
+
+IoResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
+    // A pipe has no positions: a read at one would take whatever comes next.
+    if (::GetFileType(handleOf(handle)) == FILE_TYPE_PIPE) {
+        return {statusFromWindowsError(ERROR_SEEK_ON_DEVICE), 0};
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFU);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - done, kMaxTransfer));
+        DWORD got = 0;
+        if (::ReadFile(handleOf(handle), buffer.data() + done, wanted, &got, &position) == 0) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) break;
+            return {statusFromWindowsError(error), done};
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return {{}, done};
+}
+
+IoResult WindowsFileSystem::read(FileHandle handle, std::span<char> buffer) {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kMaxTransfer));
+    DWORD got = 0;
+    if (::ReadFile(handleOf(handle), buffer.data(), wanted, &got, nullptr) == 0) {
+        const DWORD error = ::GetLastError();
+        // The writer of a pipe has closed it: the end of the file.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {{}, 0};
+        return {statusFromWindowsError(error), 0};
+    }
+    return {{}, got};
+}
+
+IoResult WindowsFileSystem::write(FileHandle handle, std::span<const char> bytes) {
+    // Bytes the medium took before it filled are counted with the failure.
+    const WriteOutcome put = writeAll(handleOf(handle), {bytes.data(), bytes.size()});
+    return {statusFromWindowsError(put.error), put.count};
+}
+
+HostStatus WindowsFileSystem::truncate(FileHandle handle) {
+    FILE_END_OF_FILE_INFO end{};
+    if (::SetFileInformationByHandle(handleOf(handle), FileEndOfFileInfo, &end, sizeof end) != 0) {
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    // A device or a pipe has no content to discard: it is written as it is.
+    if (::GetFileType(handleOf(handle)) != FILE_TYPE_DISK) return {};
+    return statusFromWindowsError(error);
+}
+
+HostStatus WindowsFileSystem::close(FileHandle handle) {
+    if (::CloseHandle(handleOf(handle)) == 0) return statusFromWindowsError(::GetLastError());
+    return {};
+}
+
+FileId WindowsFileSystem::identity(FileHandle handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handleOf(handle), &info) == 0) return {};
+    return idOf(info);
+}
+
+HostStatus WindowsFileSystem::lockWorkingDirectory() {
+    if (lock_) return {};  // held already, until this object goes
+    OwnedHandle directory(::CreateFileW(L".", FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
+    if (!directory) {
+        const DWORD error = ::GetLastError();
+        // Another process holds it; any other refusal (no right to add files, a file system
+        // without share modes) means no lock, and the run goes on without one.
+        if (error == ERROR_SHARING_VIOLATION) return statusFromWindowsError(error);
+        return {};
+    }
+    lock_ = std::move(directory);
+    return {};
+}
+
+}  // namespace quenlo

@@ -1,0 +1,40 @@
+// The files of a real run on Windows: wide-character calls, names converted from code page
+// 437. The system itself finds names whatever their case, and its drive letters are its
+// real drives.
+#pragma once
+
+#include <string>
+
+#include "host/file_system.h"
+#include "host/windows/io.h"
+
+namespace quenlo {
+
+class WindowsFileSystem : public FileSystem {
+  public:
+    WindowsFileSystem() = default;
+    ~WindowsFileSystem() override;  // releases the lock on the current directory
+    WindowsFileSystem(const WindowsFileSystem&) = delete;
+    WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
+
+    OpenResult openForReading(const HostPath& path) override;
+    OpenResult openForWriting(const HostPath& path,
+                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
+    IoResult read(FileHandle handle, std::span<char> buffer) override;
+    IoResult write(FileHandle handle, std::span<const char> bytes) override;
+    HostStatus truncate(FileHandle handle) override;
+    HostStatus close(FileHandle handle) override;
+    // The volume's serial number and the file's index on it.
+    FileId identity(FileHandle handle) override;
+    // The current directory opened for adding files, sharing that access with nobody: a
+    // second run's open of it is refused with a sharing violation (Locked), while listing it,
+    // reading and creating files in it and every other use stay open to everyone. No file is
+    // created for it. Under Wine the share modes hold between the programs of one Wine prefix.
+    HostStatus lockWorkingDirectory() override;
+
+  private:
+    OwnedHandle lock_;  // the locked directory
+};
+
+}  // namespace quenlo

@@ -1,0 +1,38 @@
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "base/code_page_437.h"
+#include "host/command_line.h"
+#include "host/native_host.h"
+#include "host/windows/file_system.h"
+#include "host/windows/terminal.h"
+
+namespace quenlo {
+
+NativeHost::NativeHost(int /*argc*/, char** /*argv*/)
+    : files_(std::make_unique<WindowsFileSystem>()) {
+    auto terminal = std::make_unique<WindowsTerminal>();
+    control_ = terminal.get();
+    if (terminal->showsCellsOnly()) cells_ = terminal.get();
+    streams_ = std::move(terminal);
+    colour_ = colourWanted();
+    // The command line as the system keeps it: the C runtime's words would have lost the
+    // blanks and quotes as typed, and their characters outside the ANSI code page.
+    const wchar_t* line = ::GetCommandLineW();
+    const std::u16string whole(line, line + std::wcslen(line));
+    argumentText_ = utf16ToCodePage437(argumentsAfterProgramName(whole));
+}
+
+NativeHost::~NativeHost() = default;
+
+Terminal NativeHost::terminal() {
+    return Terminal{*streams_, *control_, cells_, colour_};
+}
+
+std::unique_ptr<FileSystem> makeNativeFileSystem() {
+    return std::make_unique<WindowsFileSystem>();
+}
+
+}  // namespace quenlo

@@ -1,0 +1,702 @@
+#include "display/display.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "screen/glyphs.h"
+#include "screen/renderer.h"
+#include "support/terminal_replay.h"
+
+namespace quenlo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Rendition;
+using test::TerminalReplay;
+
+// A terminal whose standard output and clock are under the test's control. Live, the
+// display's writer thread writes: the writes are kept under a lock, and the test waits for
+// them. A held terminal takes nothing until let go, as after Ctrl-S.
+class ScreenTerminal : public StandardStreams, public TerminalControl, public CellConsole {
+  public:
+    // What the display is given: a console of cells only when `cellsOnly` is set.
+    Terminal terminal() {
+        return Terminal{*this, *this, cellsOnly ? this : nullptr, color, [this] { return now; }};
+    }
+
+    bool stdoutIsTerminal() override { return isTerminal; }
+    bool stdinIsTerminal() override { return isTerminal; }
+    bool stderrIsTerminal() override { return isTerminal; }
+    OutputResult writeStdout(std::string_view bytes) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !held_; });
+        writes_.emplace_back(bytes);
+        if (cellsOnly) cellLog_.push_back("write " + std::string(bytes));
+        changed_.notify_all();
+        if (failFrom_ && writes_.size() >= *failFrom_) return failure_;
+        return {};
+    }
+    void writeStderr(std::string_view) override {}
+    TerminalSize size() override { return area; }
+    void waitForKey() override {}
+    void beginLive() override { ++liveBegun; }
+    void endLive() override { ++liveEnded; }
+    void setRestore(std::string_view bytes) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        restores_.emplace_back(bytes);
+    }
+    void setInterruptHandling(InterruptHandling) override {}
+    TerminalEvents takeEvents() override { return {}; }
+    std::thread startThread(std::function<void()> body) override {
+        if (noThreads)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    }
+    void showCells(std::span<const ConsoleCell> cells) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::string text;
+        std::vector<std::uint8_t> attributes;
+        for (const ConsoleCell& cell : cells) {
+            text += static_cast<char>(cell.character);
+            attributes.push_back(cell.attribute);
+        }
+        cellLog_.push_back("cells");
+        shownCells_ = text;
+        shownAttributes_ = attributes;
+    }
+    void placeCursor(CellPlace at, std::uint8_t attribute) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        cellLog_.push_back("cursor " + std::to_string(at.row) + "," + std::to_string(at.column) +
+                           " in " + std::to_string(attribute));
+    }
+    // On a terminal that shows only cells: what was put there, in order.
+    std::vector<std::string> cellLog() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return cellLog_;
+    }
+    // The characters of the cells shown last, row by row, and their attributes.
+    std::string shownCells() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return shownCells_;
+    }
+    std::vector<std::uint8_t> shownAttributes() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return shownAttributes_;
+    }
+
+    std::vector<std::string> writes() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return writes_;
+    }
+    std::vector<std::string> restores() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return restores_;
+    }
+    // Waits until `count` writes arrived (and the restore after the last one, if any).
+    ::testing::AssertionResult waitForWrites(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, 60s, [&] { return writes_.size() >= count; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << writes_.size() << " writes, " << count << " expected";
+    }
+    // Waits until a write after the first one starts with `prefix`.
+    ::testing::AssertionResult waitForWriteStartingWith(const std::string& prefix) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool seen = changed_.wait_for(lock, 60s, [&] {
+            for (std::size_t i = 1; i < writes_.size(); ++i) {
+                if (writes_[i].starts_with(prefix)) return true;
+            }
+            return false;
+        });
+        return seen ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "no such write among " << writes_.size();
+    }
+    void hold(bool held) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            held_ = held;
+        }
+        changed_.notify_all();
+    }
+    // From the `nth` write on (counted from 1), every write fails so.
+    void failFrom(std::size_t nth, OutputResult failure) {
+        failFrom_ = nth;
+        failure_ = std::move(failure);
+    }
+    std::string output() const {
+        std::string all;
+        for (const std::string& w : writes()) all += w;
+        return all;
+    }
+
+    bool isTerminal = true;
+    bool color = true;
+    TerminalSize area{};
+    std::uint64_t now = 0;
+    int liveBegun = 0;
+    int liveEnded = 0;
+    bool noThreads = false;  // starting a thread fails, as when the system has none left
+    bool cellsOnly = false;  // a console that takes no escape sequences
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> writes_;
+    std::vector<std::string> restores_;
+    std::vector<std::string> cellLog_;
+    std::string shownCells_;
+    std::vector<std::uint8_t> shownAttributes_;
+    bool held_ = false;
+    std::optional<std::size_t> failFrom_;
+    OutputResult failure_;
+};
+
+// A console and its display, with the bell wired as the program wires it.
+struct Screen {
+    explicit Screen(ScreenTerminal& tty)
+        : output(tty), console([this] { display.bell(); }), display(tty.terminal(), output, console) {
+        console.setColor(7, 0);
+        console.clear();
+    }
+    StandardOutput output;
+    TextConsole console;
+    Display display;
+};
+
+void expectShowsModel(const TerminalReplay& terminal, const TextConsole& console) {
+    for (int row = 1; row <= terminal.rows(); ++row) {
+        for (int column = 1; column <= terminal.columns(); ++column) {
+            ASSERT_EQ(terminal.cell(row, column).glyph,
+                      glyphCodePoint(console.cell(row, column).ch))
+                << row << ";" << column;
+        }
+    }
+}
+
+TerminalReplay replayed(const ScreenTerminal& tty, int rows = 25, int columns = 80) {
+    TerminalReplay terminal(rows, columns);
+    for (const std::string& w : tty.writes()) terminal.feed(w);
+    return terminal;
+}
+
+std::size_t count(const std::string& text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// ---- Standard output not a terminal -------------------------------------------------------
+
+TEST(DisplayPiped, NothingUntilTheEndThenExactlyTheDump) {
+    ScreenTerminal tty;
+    tty.isTerminal = false;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(3, 5);
+    screen.console.write("first");
+    for (int i = 0; i < 5; ++i) {
+        tty.now += 100;
+        screen.display.refresh();
+    }
+    EXPECT_TRUE(tty.writes().empty());
+    screen.console.locate(4, 1);
+    screen.console.write("second");
+    screen.display.finish();
+    screen.display.finish();
+    ASSERT_EQ(tty.writes().size(), 1u);
+    EXPECT_EQ(tty.writes()[0], screenDump(screen.console.cells()));
+    EXPECT_EQ(tty.writes()[0].substr(0, 18), "\n\n    first\nsecond");
+    EXPECT_TRUE(tty.restores().empty());
+    EXPECT_EQ(tty.liveBegun, 0);
+}
+
+TEST(DisplayPiped, BellsAreGatheredInOrderBeforeTheReportAndTheDump) {
+    ScreenTerminal tty;
+    tty.isTerminal = false;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.write("a\x07\x07");
+    screen.console.beep();
+    EXPECT_TRUE(tty.writes().empty());  // gathered until a frame is due
+    screen.display.refresh();
+    screen.console.write(std::string(100000, '\a'));
+    tty.now += 10;
+    screen.display.refresh();  // too soon after the last write
+    screen.display.report("\r\nOut of stack space\r\n");
+    screen.console.beep();
+    screen.display.finish();
+    const std::vector<std::string> expected = {"\a\a\a", std::string(100000, '\a'),
+                                               "\r\nOut of stack space\r\n", "\a",
+                                               screenDump(screen.console.cells())};
+    EXPECT_EQ(tty.writes(), expected);
+}
+
+TEST(DisplayPiped, BellsGoOutAtMostOncePerFramePeriod) {
+    ScreenTerminal tty;
+    tty.isTerminal = false;
+    Screen screen(tty);
+    screen.display.start();
+    for (int i = 0; i < 100; ++i) {
+        screen.console.write("\a\a");
+        tty.now += 11;  // three looks per period
+        screen.display.refresh();
+    }
+    screen.display.finish();
+    const std::vector<std::string> writes = tty.writes();
+    ASSERT_FALSE(writes.empty());
+    std::string bells;
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) bells += writes[i];
+    EXPECT_EQ(bells, std::string(200, '\a'));
+    // 1,100 ms: the first look, then one write per 33 ms.
+    EXPECT_LE(writes.size(), 1 + 1100 / 33 + 1 + 1);
+    EXPECT_GE(writes.size(), 1100 / 33);
+    EXPECT_EQ(writes.back(), screenDump(screen.console.cells()));
+}
+
+TEST(DisplayPiped, AFailedWriteEndsAllOutputAndNamesItsCode) {
+    struct Case {
+        OutputOutcome outcome;
+        ErrorCode code;
+    };
+    for (const Case& c : {Case{OutputOutcome::Full, 61}, Case{OutputOutcome::Failed, 57}}) {
+        ScreenTerminal tty;
+        tty.isTerminal = false;
+        tty.failFrom(1, {c.outcome, "the reason"});
+        Screen screen(tty);
+        screen.display.start();
+        EXPECT_EQ(screen.output.failureCode(), 0);
+        screen.console.beep();
+        screen.display.refresh();
+        EXPECT_EQ(screen.output.failureCode(), c.code);
+        screen.console.beep();
+        tty.now += 100;
+        screen.display.refresh();
+        screen.display.report("\r\nreport\r\n");
+        screen.display.finish();
+        EXPECT_EQ(tty.writes(), std::vector<std::string>{"\a"});  // nothing after the failure
+        EXPECT_EQ(screen.output.failureCode(), c.code);
+        EXPECT_EQ(screen.output.failureReason(), "the reason");
+    }
+}
+
+// ---- Drawn live ---------------------------------------------------------------------------
+
+TEST(DisplayLive, StartSetsTheTerminalUpAndTheRestoreFollowsTheFirstFrame) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    EXPECT_EQ(tty.liveBegun, 1);
+    const std::string first = tty.writes()[0];
+    EXPECT_EQ(first.substr(0, terminalSetup().size()), terminalSetup());
+    screen.display.finish();
+    TerminalReplay terminal(25, 80);
+    terminal.feed(first);
+    EXPECT_FALSE(terminal.cursorVisible());
+    ASSERT_FALSE(tty.restores().empty());
+    terminal.feed(tty.restores().front());
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_TRUE(terminal.autowrap());
+    EXPECT_EQ(tty.restores().back(), "");
+    EXPECT_EQ(tty.liveEnded, 1);
+}
+
+TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    screen.console.locate(2, 1);
+    screen.console.write("one");
+    screen.display.refresh();  // the first frame goes out at once
+    ASSERT_TRUE(tty.waitForWrites(2));
+
+    screen.console.write("two");
+    tty.now += 20;
+    screen.display.refresh();  // too soon after the last frame
+    tty.now += 13;
+    screen.display.refresh();  // 33 ms after it
+    ASSERT_TRUE(tty.waitForWrites(3));
+
+    tty.now += 100;
+    screen.display.refresh();  // nothing changed, nothing sent
+
+    screen.console.locate(13, 1);
+    screen.console.write("three");
+    screen.console.locate(13, 1);
+    tty.now += 1;
+    screen.display.refresh();
+    screen.display.finish();
+    screen.display.finish();
+    const std::vector<std::string> writes = tty.writes();
+    ASSERT_EQ(writes.size(), 4u);  // the final frame and the restore in one write
+    EXPECT_NE(writes[2].find("two"), std::string::npos);
+    EXPECT_NE(writes[3].find("three"), std::string::npos);
+
+    TerminalReplay terminal = replayed(tty);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    expectShowsModel(terminal, screen.console);
+    EXPECT_EQ(terminal.cursorRow(), 13);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_TRUE(terminal.autowrap());
+    EXPECT_EQ(tty.restores().back(), "");
+
+    screen.console.write("after the end");
+    tty.now += 100;
+    screen.display.refresh();
+    EXPECT_EQ(tty.writes().size(), 4u);
+}
+
+TEST(DisplayLive, TheRestoreFollowsTheModelCursorOfTheFrameSent) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(7, 12);
+    screen.display.refresh();
+    // The writer sends the first frame alone or together with the refreshed one, as it
+    // happens to run: the restore of the last frame sent comes to follow the cursor of the
+    // refreshed model once that frame is out (a minute at the most).
+    const auto restoreOfLastFrame = [&tty] {
+        const std::vector<std::string> restores = tty.restores();
+        TerminalReplay terminal = replayed(tty);
+        if (!restores.empty()) terminal.feed(restores.back());
+        return terminal;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (restoreOfLastFrame().cursorRow() != 7 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const TerminalReplay terminal = restoreOfLastFrame();
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.cursorRow(), 7);
+    EXPECT_EQ(terminal.cursorColumn(), 12);
+    screen.display.finish();
+
+    ScreenTerminal wide;
+    Screen edge(wide);
+    edge.display.start();
+    edge.console.locate(9, 80);
+    edge.console.write("x");  // cursor in column 81
+    edge.display.refresh();
+    edge.display.finish();
+    TerminalReplay shown = replayed(wide);
+    EXPECT_EQ(shown.problems(), std::vector<std::string>{});
+    EXPECT_EQ(shown.cursorRow(), 9);
+    EXPECT_EQ(shown.cursorColumn(), 80);  // column 81 is shown as 80
+    EXPECT_TRUE(shown.cursorVisible());
+    EXPECT_TRUE(shown.autowrap());
+}
+
+TEST(DisplayLive, ABlockedTerminalHoldsUpNothingAndGetsTheNewestScreen) {
+    ScreenTerminal tty;
+    tty.hold(true);  // Ctrl-S
+    Screen screen(tty);
+    screen.display.start();
+    for (int i = 1; i <= 1000; ++i) {
+        screen.console.locate(1 + i % 20, 1 + i % 60);
+        screen.console.write("record " + std::to_string(i));
+        tty.now += 5;
+        screen.display.refresh();  // returns while the terminal takes nothing
+    }
+    EXPECT_TRUE(tty.writes().empty());
+    tty.hold(false);  // Ctrl-Q
+    screen.display.finish();
+    const std::vector<std::string> writes = tty.writes();
+    // The first frame, the newest one waiting when it was through, and the final one: the
+    // frames in between were dropped.
+    EXPECT_LE(writes.size(), 3u);
+    TerminalReplay terminal = replayed(tty);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    expectShowsModel(terminal, screen.console);
+}
+
+TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {
+    ScreenTerminal tty;
+    tty.area = {20, 60};
+    tty.color = false;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.setColor(14, 1);
+    screen.console.locate(10, 55);
+    screen.console.write("wide   ");  // past the edge, but only blanks there
+    screen.console.locate(24, 1);
+    screen.display.refresh();
+    screen.display.finish();
+    TerminalReplay terminal = replayed(tty, 20, 60);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    expectShowsModel(terminal, screen.console);
+    for (int row = 1; row <= 20; ++row) {
+        for (int column = 1; column <= 60; ++column) {
+            ASSERT_EQ(terminal.cell(row, column).rendition, Rendition{});
+        }
+    }
+    // The model's cursor (row 24) is below the terminal: it is left on the last row. Every
+    // glyph fitted, so no dump follows.
+    EXPECT_EQ(terminal.cursorRow(), 20);
+    EXPECT_EQ(tty.output().find("\r\n"), std::string::npos);
+}
+
+TEST(DisplayLive, TextOutsideASmallTerminalIsWrittenAsTheDumpAfterTheRestore) {
+    struct Case {
+        const char* what;
+        TerminalSize size;
+        int row, column;  // where the text goes
+    };
+    const Case cases[] = {
+        {"below the last row", {12, 80}, 15, 25},
+        {"right of the last column", {25, 40}, 3, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenTerminal tty;
+        tty.area = c.size;
+        Screen screen(tty);
+        screen.display.start();
+        screen.console.locate(c.row, c.column);
+        screen.console.write("Error code [ 53 ]");
+        screen.console.locate(19, 1);
+        screen.display.finish();
+        const std::string output = tty.output();
+        const std::string tail = terminalRestoreAt(25, 1, {c.size.rows, c.size.columns}) + "\r\n";
+        const std::size_t at = output.rfind(tail);
+        ASSERT_NE(at, std::string::npos);
+        std::string dump;
+        for (char ch : output.substr(at + tail.size())) {
+            if (ch != '\r') dump += ch;
+        }
+        EXPECT_EQ(dump, screenDump(screen.console.cells()));
+        EXPECT_EQ(count(output.substr(at + tail.size()), "\r\n"), 25u);
+        // What comes before it stays inside the terminal.
+        TerminalReplay terminal(c.size.rows, c.size.columns);
+        terminal.feed(output.substr(0, at + tail.size() - 2));
+        EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+        EXPECT_EQ(terminal.cursorRow(), c.size.rows);
+        EXPECT_EQ(terminal.cursorColumn(), 1);
+        EXPECT_TRUE(terminal.cursorVisible());
+    }
+}
+
+TEST(DisplayLive, AtMostOneBellPerFrame) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    screen.console.write(std::string(500, '\a'));
+    screen.console.beep();
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWrites(2));
+    EXPECT_EQ(count(tty.writes()[1], "\a"), 1u);
+    screen.console.write("no bell");
+    tty.now += 50;
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWrites(3));
+    EXPECT_EQ(count(tty.writes()[2], "\a"), 0u);
+    screen.console.beep();
+    screen.display.finish();  // the final frame carries a beep that came after the last one
+    const std::vector<std::string> writes = tty.writes();
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(count(writes[3], "\a"), 1u);
+    EXPECT_EQ(replayed(tty).bells(), 2);
+}
+
+TEST(DisplayLive, AResizeSetsUpAndRedrawsTheWholeScreenAtTheNewSize) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.setColor(14, 1);
+    screen.console.locate(3, 3);
+    screen.console.write("panel text");
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    tty.area = {8, 40};
+    screen.display.redrawAll();  // the run took a resize
+    tty.now += 50;
+    screen.display.refresh();
+    EXPECT_TRUE(tty.waitForWriteStartingWith(terminalSetup()));  // not only at the end
+    screen.display.finish();
+    const std::vector<std::string> writes = tty.writes();
+    std::size_t redraw = writes.size();
+    for (std::size_t i = 1; i < writes.size(); ++i) {
+        if (writes[i].starts_with(terminalSetup())) redraw = i;
+    }
+    ASSERT_LT(redraw, writes.size()) << "no frame set the terminal up again";
+    TerminalReplay terminal(8, 40);
+    terminal.feed("\x1b[31mjunk the terminal kept");  // whatever it showed after the resize
+    for (std::size_t i = redraw; i < writes.size(); ++i) terminal.feed(writes[i]);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    expectShowsModel(terminal, screen.console);
+    EXPECT_EQ(terminal.cell(3, 3).rendition, (Rendition{93, 44, false}));
+    EXPECT_EQ(terminal.cell(1, 1).rendition, (Rendition{37, 40, false}));
+}
+
+TEST(DisplayLive, AfterAResumeTheScreenAndTheReportsAreDrawnAgain) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(19, 1);
+    screen.console.write("box");
+    screen.display.report("\r\nDevice I/O error");
+    screen.display.report("\r\nHit any key");
+    const std::size_t before = tty.writes().size();
+    // Stopped in the key wait, the shell wrote over the screen: the run took the resume.
+    screen.display.redrawAll();
+    screen.display.finish();
+    const std::vector<std::string> writes = tty.writes();
+    ASSERT_EQ(writes.size(), before + 1);
+    ASSERT_TRUE(writes.back().starts_with(terminalSetup()));
+    TerminalReplay terminal(25, 80);
+    terminal.feed("$ fg\r\nquenlo q.cfg\r\n");
+    terminal.feed(writes.back());
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.text(19, 1, 3), U"box");
+    EXPECT_EQ(terminal.text(20, 1, 16), U"Device I/O error");
+    EXPECT_EQ(terminal.text(21, 1, 11), U"Hit any key");
+    EXPECT_EQ(terminal.text(1, 1, 4), U"    ");
+    EXPECT_EQ(terminal.cursorRow(), 21);
+    EXPECT_EQ(terminal.cursorColumn(), 12);
+    EXPECT_TRUE(terminal.cursorVisible());
+}
+
+TEST(DisplayLive, AFailedWriteEndsTheDrawingButNotTheRun) {
+    ScreenTerminal tty;
+    tty.failFrom(2, {OutputOutcome::Failed, "Input/output error"});
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    screen.console.write("one");
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWrites(2));
+    for (int i = 0; i < 10; ++i) {
+        screen.console.write("more");
+        tty.now += 50;
+        screen.display.refresh();
+    }
+    screen.display.report("\r\nreport");
+    screen.display.finish();
+    EXPECT_EQ(tty.writes().size(), 2u);
+    EXPECT_EQ(screen.output.failureCode(), 57);
+    EXPECT_EQ(screen.output.failureReason(), "Input/output error");
+    EXPECT_EQ(tty.liveEnded, 1);
+}
+
+TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(15, 10);
+    screen.console.write("box");
+    screen.display.refresh();
+    screen.console.write("more");
+    tty.now += 1;
+    screen.console.setColor(15, 4);  // the report is in the console's current colours
+    // The report comes before the next frame would be due; it brings the screen up to date.
+    screen.display.report("\r\nFile not found");
+    screen.display.report("\r\nHit any key");
+    screen.console.locate(2, 2);
+    screen.console.write("late");  // drawn without moving the reported text's cursor
+    screen.display.finish();
+
+    TerminalReplay terminal = replayed(tty);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.text(15, 10, 7), U"boxmore");
+    EXPECT_EQ(terminal.text(16, 1, 14), U"File not found");
+    EXPECT_EQ(terminal.cell(16, 1).rendition, (Rendition{97, 41, false}));
+    EXPECT_EQ(terminal.text(17, 1, 11), U"Hit any key");
+    EXPECT_EQ(terminal.text(2, 2, 4), U"late");
+    // The prompt follows the report, not the model's cursor.
+    EXPECT_EQ(terminal.cursorRow(), 17);
+    EXPECT_EQ(terminal.cursorColumn(), 12);
+    EXPECT_TRUE(terminal.cursorVisible());
+    // An interrupt after the report leaves the cursor where the report left it too.
+    const std::vector<std::string> restores = tty.restores();
+    ASSERT_GE(restores.size(), 3u);
+    EXPECT_EQ(restores[restores.size() - 3], terminalRestore());  // after the first report
+    EXPECT_EQ(restores[restores.size() - 2], terminalRestore());
+
+    // Once the terminal is handed back a report goes out as it is.
+    screen.display.report("\r\nagain");
+    EXPECT_EQ(tty.writes().back(), "\r\nagain");
+}
+
+TEST(DisplayLive, WithoutAThreadToDrawWithTheScreenIsDumpedAtTheEnd) {
+    ScreenTerminal tty;
+    tty.noThreads = true;
+    Screen screen(tty);
+    screen.display.start();
+    screen.console.locate(5, 5);
+    screen.console.write("text\a");
+    screen.display.refresh();
+    screen.display.finish();
+    EXPECT_EQ(tty.writes(), (std::vector<std::string>{"\a", screenDump(screen.console.cells())}));
+    EXPECT_EQ(tty.liveBegun, 1);
+    EXPECT_EQ(tty.liveEnded, 1);  // the modes are handed back at once
+}
+
+TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack) {
+    ScreenTerminal tty;
+    {
+        Screen screen(tty);
+        screen.display.start();
+        screen.console.write("never finished");
+        screen.display.refresh();
+        ASSERT_TRUE(tty.waitForWrites(1));
+    }
+    EXPECT_EQ(tty.liveEnded, 1);
+}
+
+TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> reports;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"no report: the cells and the model's cursor at the end",
+         {},
+         {"cells", "cursor 14,13 in 30"}},
+        {"reports: the cells and the cursor before the first one, the text where it ends",
+         {"\r\nFile not found", "\r\nmore"},
+         {"cells", "cursor 14,13 in 30", "write \r\nFile not found", "write \r\nmore"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenTerminal tty;
+        tty.cellsOnly = true;
+        Screen screen(tty);
+        screen.display.start();
+        screen.console.locate(14, 10);
+        screen.console.setColor(14, 1);
+        screen.console.write("box");
+        tty.now += 100;
+        screen.display.refresh();  // nothing is drawn during the run
+        EXPECT_EQ(tty.cellLog(), std::vector<std::string>{});
+        for (const std::string& report : c.reports) screen.display.report(report);
+        screen.display.finish();
+        EXPECT_EQ(tty.cellLog(), c.log);
+        EXPECT_EQ(tty.shownCells().substr(13 * 80 + 9, 3), "box");
+        ASSERT_EQ(tty.shownAttributes().size(), 2000u);
+        EXPECT_EQ(tty.shownAttributes()[13 * 80 + 9], 30);  // yellow on blue
+        EXPECT_EQ(tty.shownAttributes()[0], 7);             // the cleared screen's grey on black
+        EXPECT_EQ(tty.liveEnded, 1);
+    }
+}
+
+}  // namespace
+}  // namespace quenlo

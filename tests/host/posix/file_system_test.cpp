@@ -1,0 +1,236 @@
+// The POSIX files of a real run: the lock on the output directory, and what the host does with
+// the answers of the system calls it retries or takes in parts, scripted.
+#include "host/posix/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fault_file_system.h"
+#include "support/scripted_calls.h"
+#include "support/test_support.h"
+
+namespace quenlo {
+namespace {
+
+TEST(PosixFileSystem, TheDirectoryLockLastsAsLongAsTheFileSystemThatTookIt) {
+    test::TempDir dir;
+    const test::ScopedCwd cwd(dir.path());
+    auto first = std::make_unique<PosixFileSystem>();
+    PosixFileSystem second;
+    EXPECT_EQ(first->lockWorkingDirectory().failure, HostFailure::None);
+    EXPECT_EQ(first->lockWorkingDirectory().failure, HostFailure::None);  // kept
+    const HostStatus refused = second.lockWorkingDirectory();
+    EXPECT_EQ(refused.failure, HostFailure::Locked);
+    EXPECT_EQ(refused.reason, std::strerror(EWOULDBLOCK));
+    first.reset();
+    EXPECT_EQ(second.lockWorkingDirectory().failure, HostFailure::None);
+}
+
+// ---- System calls with scripted answers --------------------------------------------------
+
+using test::Answer;
+using test::Call;
+using test::failWith;
+using test::onlyBytes;
+
+// A file system on a fresh current directory whose system calls answer as scripted.
+struct Scripted {
+    test::TempDir dir;
+    test::ScopedCwd cwd{dir.path()};
+    test::ScriptedCalls calls;
+    PosixFileSystem files{[](char) { return std::string(); }, calls.table()};
+
+    FileHandle open(const std::string& name, const std::string& bytes) {
+        test::writeFile(dir / name, bytes);
+        const OpenResult opened = files.openForReading(HostPath{false, {name}});
+        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        return opened.handle;
+    }
+    FileHandle create(const std::string& name) {
+        const OpenResult opened =
+            files.openForWriting(HostPath{false, {name}}, [](const FileId&) { return false; });
+        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        return opened.handle;
+    }
+};
+
+std::string counting(std::size_t length) {
+    std::string bytes(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+TEST(PosixCalls, ABlockReadGoesOnAfterShortAndInterruptedReadsWithEveryByteInItsPlace) {
+    const std::string content = counting(200);
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        int calls;          // pread calls for the 120 bytes asked for
+        std::size_t count;  // bytes delivered
+        HostFailure failure;
+    };
+    const Case cases[] = {
+        {"whole", {}, 1, 120, HostFailure::None},
+        {"short, short, rest", {onlyBytes(10), onlyBytes(25)}, 3, 120, HostFailure::None},
+        {"interrupted, then whole", {failWith(EINTR)}, 2, 120, HostFailure::None},
+        {"short, interrupted, rest", {onlyBytes(7), failWith(EINTR)}, 3, 120, HostFailure::None},
+        {"short, then an input/output error",
+         {onlyBytes(30), failWith(EIO)},
+         2,
+         30,
+         HostFailure::DeviceFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s;
+        const FileHandle handle = s.open("LIST", content);
+        s.calls.script(Call::Pread, c.answers);
+        std::string buffer(120, '?');
+        const IoResult got = s.files.readAt(handle, 40, {buffer.data(), buffer.size()});
+        EXPECT_EQ(got.failure, c.failure);
+        EXPECT_EQ(got.count, c.count);
+        EXPECT_EQ(buffer.substr(0, got.count), content.substr(40, got.count));
+        EXPECT_EQ(s.calls.count(Call::Pread), c.calls);
+        s.files.close(handle);
+    }
+}
+
+TEST(PosixCalls, AReadAtTheEndOfTheFileStopsThere) {
+    Scripted s;
+    const FileHandle handle = s.open("LIST", counting(50));
+    s.calls.script(Call::Pread, {onlyBytes(20)});
+    std::string buffer(96, '?');
+    const IoResult got = s.files.readAt(handle, 0, {buffer.data(), buffer.size()});
+    EXPECT_EQ(got.failure, HostFailure::None);
+    EXPECT_EQ(got.count, 50u);
+    EXPECT_EQ(buffer.substr(0, 50), counting(50));
+    EXPECT_EQ(s.calls.count(Call::Pread), 3);  // 20 bytes, 30 bytes, the end
+    s.files.close(handle);
+}
+
+TEST(PosixCalls, ALineReadIsRetriedOnlyWhenInterrupted) {
+    struct Case {
+        std::vector<Answer> answers;
+        int calls;
+        HostFailure failure;
+    };
+    for (const Case& c : {Case{{failWith(EINTR), failWith(EINTR)}, 3, HostFailure::None},
+                          Case{{failWith(EIO)}, 1, HostFailure::DeviceFailure}}) {
+        Scripted s;
+        const FileHandle handle = s.open("Q.CFG", "line\r\n");
+        s.calls.script(Call::Read, c.answers);
+        std::string buffer(16, '?');
+        const IoResult got = s.files.read(handle, {buffer.data(), buffer.size()});
+        EXPECT_EQ(got.failure, c.failure);
+        EXPECT_EQ(got.count, c.failure == HostFailure::None ? 6u : 0u);
+        EXPECT_EQ(s.calls.count(Call::Read), c.calls);
+        s.files.close(handle);
+    }
+}
+
+TEST(PosixCalls, AWriteGoesOnAfterShortAndInterruptedWritesAndCountsWhatTheMediumTook) {
+    const std::string block = counting(300);
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        int calls;
+        std::size_t count;
+        HostFailure failure;
+    };
+    const Case cases[] = {
+        {"whole", {}, 1, 300, HostFailure::None},
+        {"short, interrupted, rest", {onlyBytes(100), failWith(EINTR)}, 3, 300, HostFailure::None},
+        {"short, then the medium full",
+         {onlyBytes(100), failWith(ENOSPC)},
+         2,
+         100,
+         HostFailure::DiskFull},
+        {"the quota reached", {failWith(EDQUOT)}, 1, 0, HostFailure::DiskFull},
+        {"an input/output error",
+         {onlyBytes(64), failWith(EIO)},
+         2,
+         64,
+         HostFailure::DeviceFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s;
+        const FileHandle handle = s.create("1.dat");
+        s.calls.script(Call::Write, c.answers);
+        const IoResult put = s.files.write(handle, {block.data(), block.size()});
+        EXPECT_EQ(put.failure, c.failure);
+        EXPECT_EQ(put.count, c.count);
+        EXPECT_EQ(s.calls.count(Call::Write), c.calls);
+        s.files.close(handle);
+        EXPECT_EQ(test::readFile(s.dir / "1.dat"), block.substr(0, c.count));
+    }
+}
+
+TEST(PosixCalls, DiscardingTheOldContentIsRetriedOnlyWhenInterrupted) {
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;
+        int calls;
+        HostFailure failure;
+        std::size_t sizeAfter;
+    };
+    const Case cases[] = {
+        {"at once", {}, 1, HostFailure::None, 0},
+        {"interrupted twice", {failWith(EINTR), failWith(EINTR)}, 3, HostFailure::None, 0},
+        // Refusals and failures are answers, not reasons to try again.
+        {"an input/output error", {failWith(EIO)}, 1, HostFailure::DeviceFailure, 9},
+        {"refused", {failWith(EPERM)}, 1, HostFailure::AccessDenied, 9},
+        // EINVAL on a regular file is a failure; only a FIFO or a device is let through.
+        {"invalid on a regular file", {failWith(EINVAL)}, 1, HostFailure::DeviceFailure, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s;
+        test::writeFile(s.dir / "2.dat", "old bytes");
+        const FileHandle handle = s.create("2.dat");
+        s.calls.script(Call::Ftruncate, c.answers);
+        EXPECT_EQ(s.files.truncate(handle).failure, c.failure);
+        EXPECT_EQ(s.calls.count(Call::Ftruncate), c.calls);
+        s.files.close(handle);
+        EXPECT_EQ(test::readFile(s.dir / "2.dat").size(), c.sizeAfter);
+    }
+}
+
+TEST(PosixCalls, AnInterruptedOpenIsMadeAgainAnInterruptedCloseIsNot) {
+    Scripted s;
+    s.calls.script(Call::Open, {failWith(EINTR)});
+    const FileHandle handle = s.open("Q.CFG", "x");
+    EXPECT_EQ(s.calls.count(Call::Open), 2);
+    // The descriptor is gone after an interrupted close: closing it again could close a
+    // descriptor that another open has been given meanwhile.
+    s.calls.script(Call::Close, {failWith(EINTR)});
+    EXPECT_EQ(s.files.close(handle).failure, HostFailure::None);
+    EXPECT_EQ(s.calls.count(Call::Close), 1);
+}
+
+TEST(PosixCalls, TheDirectoryLockIsRetriedWhenInterruptedAndRefusedWhenHeld) {
+    struct Case {
+        std::vector<Answer> answers;
+        int calls;
+        HostFailure failure;
+    };
+    for (const Case& c : {Case{{failWith(EINTR)}, 2, HostFailure::None},
+                          Case{{failWith(EWOULDBLOCK)}, 1, HostFailure::Locked},
+                          // No locks on this file system: the run goes on without one.
+                          Case{{failWith(ENOLCK)}, 1, HostFailure::None}}) {
+        Scripted s;
+        s.calls.script(Call::Flock, c.answers);
+        EXPECT_EQ(s.files.lockWorkingDirectory().failure, c.failure);
+        EXPECT_EQ(s.calls.count(Call::Flock), c.calls);
+    }
+}
+
+}  // namespace
+}  // namespace quenlo

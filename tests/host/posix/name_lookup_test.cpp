@@ -1,0 +1,126 @@
+#include "host/posix/name_lookup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/fault_file_system.h"
+#include "support/test_support.h"
+
+namespace quenlo {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+HostPath absolutePath(const std::string& base, std::vector<std::string> rest) {
+    HostPath path{true, {}};
+    std::string component;
+    for (char c : base.substr(1) + "/") {
+        if (c == '/') {
+            if (!component.empty()) path.components.push_back(component);
+            component.clear();
+        } else {
+            component += c;
+        }
+    }
+    for (auto& r : rest) path.components.push_back(r);
+    return path;
+}
+
+TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "pcb").c_str(), 0755), 0);
+    writeFile(dir / "pcb/dir.lst", "x");
+    writeFile(dir / "pcb/Both", "upper");
+    writeFile(dir / "pcb/both", "lower");
+    NameLookup lookup;
+    const ResolvedPath found = lookup.resolve(absolutePath(dir.path(), {"PCB", "DIR.LST"}));
+    EXPECT_EQ(found.failure, HostFailure::None);
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(found.full(), dir / "pcb/dir.lst");
+    // Exact spelling wins; otherwise the first name in byte order ("Both" < "both").
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "both"})).name, "both");
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "BOTH"})).name, "Both");
+}
+
+TEST(NameLookup, MissingDirectoryAndMissingFileDiffer) {
+    TempDir dir;
+    writeFile(dir / "file", "x");
+    NameLookup lookup;
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"nodir", "x"})).failure,
+              HostFailure::PathNotFound);
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"FILE", "x"})).failure,
+              HostFailure::PathNotFound);
+    const ResolvedPath missing = lookup.resolve(absolutePath(dir.path(), {"New.Dat"}));
+    EXPECT_EQ(missing.failure, HostFailure::None);
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(missing.name, "New.Dat");
+}
+
+TEST(NameLookup, SeesFilesCreatedAfterTheListingWasRead) {
+    TempDir dir;
+    writeFile(dir / "seed", "x");
+    NameLookup lookup;
+    ASSERT_FALSE(lookup.resolve(absolutePath(dir.path(), {"SEED2"})).exists);  // listing read
+    writeFile(dir / "1.dat", "x");  // a lower-case name, as the data files have
+    writeFile(dir / "Mixed", "x");
+    lookup.noteCreated(ResolvedPath{.directory = dir.path(), .name = "Mixed"});
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"1.DAT"})).name, "1.dat");
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"MIXED"})).name, "Mixed");
+}
+
+TEST(NameLookup, TheFirstInByteOrderWinsAmongSpellingsOfOneName) {
+    TempDir dir;
+    for (const char* name : {"ab.txt", "aB.txt", "Ab.txt", "only.txt", "Mixed.Txt", "mixed.txt"})
+        writeFile(dir / name, name);
+    NameLookup lookup;
+    auto found = [&](const std::string& name) {
+        return lookup.resolve(absolutePath(dir.path(), {name})).name;
+    };
+    EXPECT_EQ(found("AB.TXT"), "Ab.txt");
+    EXPECT_EQ(found("aB.txt"), "aB.txt");  // exactly
+    EXPECT_EQ(found("ONLY.TXT"), "only.txt");
+    EXPECT_EQ(found("MIXED.TXT"), "Mixed.Txt");
+    EXPECT_EQ(found("mixed.txt"), "mixed.txt");
+    EXPECT_FALSE(lookup.resolve(absolutePath(dir.path(), {"NONE.TXT"})).exists);
+}
+
+TEST(NameLookup, AMappedDriveStartsAtItsDirectory) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "c").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "c/pcb").c_str(), 0755), 0);
+    writeFile(dir / "c/pcb/dir.lst", "x");
+    const test::ScopedCwd cwd(dir.path());
+    NameLookup lookup([&](char drive) { return drive == 'C' ? dir / "c" : std::string(); });
+    struct Case {
+        const char* what;
+        HostPath path;
+        HostFailure failure;
+        std::string full;
+    };
+    const Case cases[] = {
+        {"absolute", {true, {"PCB", "DIR.LST"}, 'C'}, HostFailure::None, dir / "c/pcb/dir.lst"},
+        {"relative", {false, {"pcb", "Dir.Lst"}, 'C'}, HostFailure::None, dir / "c/pcb/dir.lst"},
+        {"the drive alone", {true, {}, 'C'}, HostFailure::None, dir / "c/."},
+        {"above its directory",
+         {false, {"..", "c", "pcb", "dir.lst"}, 'C'},
+         HostFailure::BadName,
+         ""},
+        {"above it, last", {false, {".."}, 'C'}, HostFailure::BadName, ""},
+        {"a drive not mapped",
+         {false, {"c", "pcb", "dir.lst"}, 'D'},
+         HostFailure::None,
+         "./c/pcb/dir.lst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResolvedPath found = lookup.resolve(c.path);
+        EXPECT_EQ(found.failure, c.failure);
+        if (!c.full.empty()) {
+            EXPECT_EQ(found.full(), c.full);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quenlo

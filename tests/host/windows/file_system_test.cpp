@@ -1,0 +1,244 @@
+// The files of a Windows run, against real files in a temporary directory: code page 437
+// names, the same file under another name, the system's refusals and the directory's lock.
+#include "host/windows/file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files/file_table.h"
+#include "host/windows/failure.h"
+#include "support/fault_file_system.h"
+#include "support/raised_code.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+// A file held open by another handle that shares nothing, as another program would hold it.
+class HeldFile {
+  public:
+    explicit HeldFile(const std::wstring& name)
+        : handle_(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    ~HeldFile() {
+        if (held()) ::CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
+class WindowsFiles : public ::testing::Test {
+  protected:
+    // The code an opening raises, 0 when it opened (and the file is closed again).
+    ErrorCode openCode(std::string_view name, FileMode mode) {
+        const ErrorCode code = raisedCode([&] { files.open(1, name, mode); });
+        files.closeAll();
+        return code;
+    }
+    std::optional<QuenloError> openFailure(std::string_view name, FileMode mode) {
+        auto failure = raisedFailure([&] { files.open(1, name, mode); });
+        files.closeAll();
+        return failure;
+    }
+
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    WindowsFileSystem fileSystem;
+    FileTable files{fileSystem};
+};
+
+TEST(WindowsPath, NamesAreWrittenAsWindowsReadsThem) {
+    struct Case {
+        HostPath path;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {{true, {"BBS", "M\x9aLL", "DIR.LST"}, 'C', false}, u"C:\\BBS\\MÜLL\\DIR.LST"},
+        {{false, {"DIR.LST"}, 'D', false}, u"D:DIR.LST"},
+        {{false, {"..", "pcb", "dir.lst"}, 0, false}, u"..\\pcb\\dir.lst"},
+        {{true, {"\xc9\xcd\xbb"}, 0, false}, u"\\╔═╗"},
+        {{false, {"DIR.LST"}, 0, true}, u"DIR.LST\\"},
+        {{true, {}, 'C', false}, u"C:\\"},
+        {{false, {}, 0, false}, u"."},
+        {{false, {}, 'Q', false}, u"Q:"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowsPath(c.path), c.name) << std::string(c.name.begin(), c.name.end());
+    }
+}
+
+TEST_F(WindowsFiles, ACodePage437NameReachesTheFileOfItsCharacters) {
+    const std::filesystem::path muell = std::filesystem::path(dir.path()) / L"BBS" / L"M\u00dcLL";
+    std::filesystem::create_directories(muell);
+    std::ofstream(muell / L"DIR.LST", std::ios::binary) << "list";
+    // Relative, and absolute with the directory's own drive.
+    files.open(1, "BBS\\M\x9aLL\\DIR.LST", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "list");
+    files.closeAll();
+    files.open(1, dir.path() + "\\BBS\\M\x9aLL\\DIR.LST", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "list");
+    files.closeAll();
+    // Names are found whatever their case, the letters outside ASCII too: ü for Ü.
+    EXPECT_EQ(openCode("bbs\\m\x81ll\\dir.lst", FileMode::Input), 0);
+    // A data file gets its name in the same characters.
+    files.open(3, "BBS\\M\x9aLL\\\x81\xe1\xb0.dat", FileMode::Output);
+    files.writeLine(3, "x");
+    files.closeAll();
+    EXPECT_TRUE(std::filesystem::exists(muell / L"\u00fc\u00df\u2591.dat"));
+}
+
+TEST_F(WindowsFiles, OneFileUnderTwoNamesHasOneIdentity) {
+    writeFile(dir / "list.dat", "the list\r\n");
+    std::filesystem::create_hard_link(dir / "list.dat", dir / "hard.dat");
+    writeFile(dir / "other.dat", "another\r\n");
+    const auto identityOf = [&](const std::string& name) {
+        const OpenResult opened = fileSystem.openForReading({false, {name}, 0, false});
+        EXPECT_EQ(opened.failure, HostFailure::None) << name;
+        const FileId id = fileSystem.identity(opened.handle);
+        fileSystem.close(opened.handle);
+        return id;
+    };
+    const FileId list = identityOf("list.dat");
+    EXPECT_NE(list, FileId{});
+    EXPECT_EQ(identityOf("LIST.DAT"), list);
+    EXPECT_EQ(identityOf("hard.dat"), list);
+    EXPECT_NE(identityOf("other.dat"), list);
+    // The open list met again as a data file: 55, the list as it was.
+    files.open(1, "list.dat", FileMode::Random);
+    EXPECT_EQ(raisedCode([&] { files.open(3, "HARD.DAT", FileMode::Output); }), 55);
+    EXPECT_EQ(raisedCode([&] { files.open(3, dir.path() + "\\List.Dat", FileMode::Output); }), 55);
+    files.closeAll();
+    EXPECT_EQ(readFile(dir / "list.dat"), "the list\r\n");
+}
+
+TEST_F(WindowsFiles, AFileAnotherProgramHoldsIs70WithTheSystemsReason) {
+    writeFile(dir / "held.txt", "x\r\n");
+    {
+        const HeldFile held(std::filesystem::path(dir / "held.txt").wstring());
+        ASSERT_TRUE(held.held());
+        for (const FileMode mode : {FileMode::Input, FileMode::Random, FileMode::Output}) {
+            const auto failure = openFailure("held.txt", mode);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->code(), 70);
+            EXPECT_EQ(failure->subject(), "held.txt");
+            EXPECT_EQ(failure->reason(), windowsErrorText(ERROR_SHARING_VIOLATION));
+        }
+    }
+    EXPECT_EQ(readFile(dir / "held.txt"), "x\r\n");
+}
+
+TEST_F(WindowsFiles, TheSystemsRefusalsRaiseTheirCodes) {
+    std::filesystem::create_directory(dir / "sub");
+    writeFile(dir / "plain.txt", "x");
+    struct Case {
+        const char* name;
+        ErrorCode reading, writing;
+    };
+    const Case cases[] = {
+        {"missing.txt", 53, 0}, {"nodir\\x.txt", 76, 76}, {"plain.txt\\x.txt", 76, 76},
+        {"sub", 75, 75},  // a directory named as a file: access denied
+        {"sub\\", 75, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openCode(c.name, FileMode::Input), c.reading);
+        EXPECT_EQ(openCode(c.name, FileMode::Output), c.writing);
+    }
+}
+
+TEST_F(WindowsFiles, AReadOnlyFileIsNotWritten) {
+    writeFile(dir / "old.dat", "old\r\n");
+    const std::wstring name = std::filesystem::path(dir / "old.dat").wstring();
+    ASSERT_NE(::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    const ErrorCode code = raisedCode([&] {
+        files.open(3, "old.dat", FileMode::Output);
+        files.writeLine(3, "new");
+        files.closeAll();
+    });
+    files.closeAll();
+    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (code == 0) {
+        GTEST_SKIP() << "the system let a read-only file be written (Wine running as root does, "
+                        "as root may on Linux); the whole runs as another user test the refusal";
+    }
+    EXPECT_EQ(code, 75);
+    EXPECT_EQ(readFile(dir / "old.dat"), "old\r\n");
+    // Read normally.
+    EXPECT_EQ(openCode("old.dat", FileMode::Input), 0);
+}
+
+TEST_F(WindowsFiles, ADriveThatDoesNotExistIs68) {
+    char missing = 0;
+    for (char letter = 'Q'; letter <= 'Y' && missing == 0; ++letter) {
+        const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+        if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) missing = letter;
+    }
+    if (missing == 0) GTEST_SKIP() << "every drive letter from Q to Y is taken";
+    const std::string drive(1, missing);
+    for (const std::string& name : {drive + ":\\BBS\\DIR.LST", drive + ":DIR.LST",
+                                    drive + ":\\1.dat", std::string(1, missing + 32) + ":x"}) {
+        SCOPED_TRACE(name);
+        for (const FileMode mode : {FileMode::Input, FileMode::Random, FileMode::Output}) {
+            const auto failure = openFailure(name, mode);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->code(), 68);
+            EXPECT_EQ(failure->reason(), windowsErrorText(ERROR_INVALID_DRIVE));
+        }
+    }
+}
+
+TEST_F(WindowsFiles, ADataFileThatIsALinkIs75AndLinkAndTargetStay) {
+    writeFile(dir / "target.txt", "target\r\n");
+    std::error_code error;
+    std::filesystem::create_symlink("target.txt", dir / "4.dat", error);
+    if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    EXPECT_EQ(openCode("4.dat", FileMode::Output), 75);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "4.dat"));
+    EXPECT_EQ(readFile(dir / "target.txt"), "target\r\n");
+}
+
+TEST_F(WindowsFiles, TheDirectorysLockKeepsASecondRunOutAndNothingElse) {
+    files.lockWorkingDirectory();
+    files.lockWorkingDirectory();  // asked again, it keeps the lock it has
+    {
+        WindowsFileSystem secondRun;
+        FileTable second(secondRun);
+        const auto failure = raisedFailure([&] { second.lockWorkingDirectory(); });
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code(), 70);
+        EXPECT_EQ(failure->reason(), windowsErrorText(ERROR_SHARING_VIOLATION));
+    }
+    // Listing the directory, creating, writing and reading files in it stay open to everyone.
+    writeFile(dir / "1.dat", "one\r\n");
+    EXPECT_EQ(readFile(dir / "1.dat"), "one\r\n");
+    files.open(3, "2.dat", FileMode::Output);
+    files.writeLine(3, "two");
+    files.closeAll();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.dat", "2.dat"}));  // no file for the lock
+}
+
+TEST_F(WindowsFiles, TheLockGoesWithTheRun) {
+    {
+        WindowsFileSystem firstRun;
+        ASSERT_EQ(firstRun.lockWorkingDirectory().failure, HostFailure::None);
+    }
+    EXPECT_EQ(fileSystem.lockWorkingDirectory().failure, HostFailure::None);
+}
+
+}  // namespace
+}  // namespace quenlo::test
