@@ -54,7 +54,9 @@ class MemoryFileSystem : public FileSystem {
 class MemoryTerminal : public StandardStreams, public TerminalControl {
   public:
     // What a run is given: this terminal's streams and control, and the clock.
-    Terminal terminal() { return Terminal{*this, *this, nullptr, color, [this] { return tick(); }}; }
+    Terminal terminal() {
+        return Terminal{*this, *this, nullptr, color, [this] { return tick(); }};
+    }
 
     bool isTerminal = false;
     bool color = true;

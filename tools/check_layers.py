@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """Checks the shape of the source tree.
 
-The folders of src/ depend only downward, in this order:
+Each folder of src/ may include headers of its own folder and of the folders its row names,
+and no others:
 
-    app -> conversion -> screen -> files -> host -> base
+    app         -> conversion, display, screen, files, host, base
+    conversion  -> files, base
+    display     -> screen, host, base
+    screen      -> base
+    files       -> host, base
+    host        -> base
+    base        -> (nothing)
 
-A file may include headers of its own folder and of any folder after it, never of a folder
-before it. Only src/host/ may include operating-system headers: outside it, an include in
-angle brackets must name a header of the C++ standard library.
+The platforms of the host, src/host/posix/ and src/host/windows/, never include each other,
+and nothing outside src/host/ includes them (the rest of the program reaches the platform
+only through the interfaces in src/host/ and host/native_host.h). Only those two folders may
+include operating-system headers: everywhere else an include in angle brackets must name a
+header of the C++ standard library.
 
     tools/check_layers.py [ROOT]      # exit status 1 when a rule is broken
 """
@@ -15,7 +24,17 @@ import pathlib
 import re
 import sys
 
-ORDER = ["app", "conversion", "screen", "files", "host", "base"]
+ALLOWED = {
+    "app": {"conversion", "display", "screen", "files", "host", "base"},
+    "conversion": {"files", "base"},
+    "display": {"screen", "host", "base"},
+    "screen": {"base"},
+    "files": {"host", "base"},
+    "host": {"base"},
+    "base": set(),
+}
+
+PLATFORMS = ("host/posix", "host/windows")
 
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv
@@ -33,17 +52,43 @@ version
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
+def platform_of(relative):
+    """The platform folder ("host/posix", "host/windows") a path lies in, or None."""
+    for platform in PLATFORMS:
+        if relative == platform or relative.startswith(platform + "/"):
+            return platform
+    return None
+
+
+def check_quoted(folder, platform, header, where):
+    target = header.split("/")[0]
+    if target not in ALLOWED:
+        return [f"{where}: \"{header}\" is not under a folder of src/"]
+    if target != folder and target not in ALLOWED[folder]:
+        allowed = ", ".join(sorted(ALLOWED[folder])) or "nothing"
+        return [f"{where}: {folder}/ includes \"{header}\"; {folder}/ may include only "
+                f"its own folder and {allowed}"]
+    target_platform = platform_of(header)
+    if target_platform is None or target_platform == platform:
+        return []
+    if platform is not None:
+        return [f"{where}: {platform}/ includes \"{header}\" of the other platform"]
+    return [f"{where}: \"{header}\" belongs to {target_platform}/, which only its own "
+            f"folder includes"]
+
+
 def check(root):
     src = root / "src"
     problems = []
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
-        folder = path.relative_to(src).parts[0]
-        if folder not in ORDER:
-            problems.append(f"{path}: folder '{folder}' is not one of {', '.join(ORDER)}")
+        relative = path.relative_to(src).as_posix()
+        folder = relative.split("/")[0]
+        if folder not in ALLOWED:
+            problems.append(f"{path}: folder '{folder}' is not one of {', '.join(ALLOWED)}")
             continue
-        rank = ORDER.index(folder)
+        platform = platform_of(relative)
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
@@ -51,15 +96,11 @@ def check(root):
             kind, header = match.groups()
             where = f"{path.relative_to(root)}:{number}"
             if kind == '"':
-                target = header.split("/")[0]
-                if target not in ORDER:
-                    problems.append(f"{where}: \"{header}\" is not under a folder of src/")
-                elif ORDER.index(target) < rank:
-                    problems.append(f"{where}: {folder}/ includes \"{header}\" from a folder "
-                                    f"above it ({' -> '.join(ORDER)})")
-            elif folder != "host" and header not in STANDARD_HEADERS:
+                problems += check_quoted(folder, platform, header, where)
+            elif platform is None and header not in STANDARD_HEADERS:
                 problems.append(f"{where}: <{header}> is not a C++ standard header; only "
-                                f"src/host/ may use operating-system headers")
+                                f"src/host/posix/ and src/host/windows/ may use "
+                                f"operating-system headers")
     return problems
 
 

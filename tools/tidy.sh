@@ -17,9 +17,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 if [ "$#" -gt 0 ]; then
     files=("$@")
 else
-    # The Windows host (src/host/windows_*.cpp) is built only by the cross build, whose
+    # The Windows host (src/host/windows/) is built only by the cross build, whose
     # headers this clang does not have.
-    mapfile -t files < <(cd "$root" && find src bench fuzz -name '*.cpp' -not -name 'windows_*' | sort)
+    mapfile -t files < <(cd "$root" && find src bench fuzz -name '*.cpp' -not -path 'src/host/windows/*' | sort)
 fi
 
 cd "$root"

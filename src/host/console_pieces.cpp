@@ -6,8 +6,6 @@ namespace quenlo {
 
 namespace {
 
-constexpr char kEscape = '\x1b';
-
 bool isFinalByte(char c) {
     return c >= 0x40 && c <= 0x7e;
 }
@@ -122,68 +120,78 @@ std::vector<ConsolePiece> ConsolePieces::cut(std::string_view bytes) {
     std::vector<ConsolePiece> out;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const char c = bytes[at];
-        if (c == kEscape && at + 1 < bytes.size() && bytes[at + 1] == '[') {
-            std::size_t end = at + 2;
-            while (end < bytes.size() && !isFinalByte(bytes[end])) ++end;
-            if (end == bytes.size()) --end;  // cut off: passed on as it is
-            const std::string_view sequence = bytes.substr(at, end - at + 1);
-            const char final = sequence.back();
-            if (final == 'H' || final == 'f') {
-                const CellPlace to = movePosition(sequence.substr(2, sequence.size() - 3));
-                cursor_ = {std::min(to.row, rows_), std::min(to.column, width_)};
-                wrapPending_ = false;
-                token(sequence, static_cast<int>(sequence.size()), true, out);
-            } else {
-                control(sequence);
-                token(sequence, static_cast<int>(sequence.size()), false, out);
-            }
-            at = end + 1;
-            continue;
+        const std::string_view rest = bytes.substr(at);
+        if (rest.starts_with("\x1b[")) {
+            at += controlSequence(rest, out);
+        } else if (rest.starts_with("\x1b"
+                                    "7") ||
+                   rest.starts_with("\x1b"
+                                    "8")) {
+            at += savedCursor(rest, out);
+        } else {
+            at += character(rest, out);
         }
-        if (c == kEscape && at + 1 < bytes.size() &&
-            (bytes[at + 1] == '7' || bytes[at + 1] == '8')) {
-            token(bytes.substr(at, 2), 2, false, out);
-            if (bytes[at + 1] == '7') {
-                saved_ = cursor_;
-            } else {
-                cursor_ = saved_;
-                wrapPending_ = false;
-            }
-            at += 2;
-            continue;
-        }
-        if (c == '\r') {
-            flush(out);
-            cursor_.column = 1;
-            wrapPending_ = false;
-            ++at;
-            continue;
-        }
-        if (c == '\n') {
-            lineFeed(out);
-            ++at;
-            continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            // A bell, a lone escape, any other control byte: passed on, the cursor stays.
-            token(bytes.substr(at, 1), 1, false, out);
-            ++at;
-            continue;
-        }
-        const std::size_t length = characterLength(bytes, at);
-        if (wrapPending_) {
-            // Auto-wrap: the character goes to the first column of the next row.
-            lineFeed(out);
-            cursor_.column = 1;
-        }
-        // A character beyond the basic plane is two UTF-16 units.
-        token(bytes.substr(at, length), length == 4 ? 2 : 1, false, out);
-        advance();
-        at += length;
     }
     flush(out);
     return out;
+}
+
+std::size_t ConsolePieces::controlSequence(std::string_view bytes, std::vector<ConsolePiece>& out) {
+    std::size_t end = 2;
+    while (end < bytes.size() && !isFinalByte(bytes[end])) ++end;
+    if (end == bytes.size()) --end;  // cut off: passed on as it is
+    const std::string_view sequence = bytes.substr(0, end + 1);
+    const char final = sequence.back();
+    if (final == 'H' || final == 'f') {
+        const CellPlace to = movePosition(sequence.substr(2, sequence.size() - 3));
+        cursor_ = {std::min(to.row, rows_), std::min(to.column, width_)};
+        wrapPending_ = false;
+        token(sequence, static_cast<int>(sequence.size()), true, out);
+    } else {
+        control(sequence);
+        token(sequence, static_cast<int>(sequence.size()), false, out);
+    }
+    return sequence.size();
+}
+
+std::size_t ConsolePieces::savedCursor(std::string_view bytes, std::vector<ConsolePiece>& out) {
+    token(bytes.substr(0, 2), 2, false, out);
+    if (bytes[1] == '7') {
+        saved_ = cursor_;
+    } else {
+        cursor_ = saved_;
+        wrapPending_ = false;
+    }
+    return 2;
+}
+
+std::size_t ConsolePieces::character(std::string_view bytes, std::vector<ConsolePiece>& out) {
+    const char c = bytes.front();
+    if (c == '\r') {
+        flush(out);
+        cursor_.column = 1;
+        wrapPending_ = false;
+        return 1;
+    }
+    if (c == '\n') {
+        lineFeed(out);
+        return 1;
+    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+        // A bell, a lone escape, any other control byte: passed on, the cursor stays.
+        token(bytes.substr(0, 1), 1, false, out);
+        return 1;
+    }
+    const std::size_t length = characterLength(bytes, 0);
+    if (wrapPending_) {
+        // Auto-wrap: the character goes to the first column of the next row.
+        lineFeed(out);
+        cursor_.column = 1;
+    }
+    // A character beyond the basic plane is two UTF-16 units.
+    token(bytes.substr(0, length), length == 4 ? 2 : 1, false, out);
+    advance();
+    return length;
 }
 
 }  // namespace quenlo

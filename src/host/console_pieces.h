@@ -60,6 +60,10 @@ class ConsolePieces {
     CellPlace cursor() const { return cursor_; }
 
   private:
+    // The steps of cut, each for what `bytes` begins with; each returns the bytes it took.
+    std::size_t controlSequence(std::string_view bytes, std::vector<ConsolePiece>& out);
+    std::size_t savedCursor(std::string_view bytes, std::vector<ConsolePiece>& out);
+    std::size_t character(std::string_view bytes, std::vector<ConsolePiece>& out);
     void token(std::string_view bytes, int cells, bool moves, std::vector<ConsolePiece>& out);
     void flush(std::vector<ConsolePiece>& out);
     void advance();

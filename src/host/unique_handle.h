@@ -18,11 +18,9 @@ class UniqueHandle {
     using Value = typename Closer::Value;
 
     UniqueHandle() = default;
-    explicit UniqueHandle(Value value, Closer closer = Closer{})
-        : closer_(closer), value_(value) {}
+    explicit UniqueHandle(Value value, Closer closer = Closer{}) : closer_(closer), value_(value) {}
     ~UniqueHandle() { reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept
-        : closer_(other.closer_), value_(other.release()) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : closer_(other.closer_), value_(other.release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
             reset();

@@ -167,7 +167,9 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
 // A console and its display, with the bell wired as the program wires it.
 struct Screen {
     explicit Screen(ScreenTerminal& tty)
-        : output(tty), console([this] { display.bell(); }), display(tty.terminal(), output, console) {
+        : output(tty),
+          console([this] { display.bell(); }),
+          display(tty.terminal(), output, console) {
         console.setColor(7, 0);
         console.clear();
     }

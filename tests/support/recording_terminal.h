@@ -22,7 +22,9 @@ namespace quenlo::test {
 class RecordingTerminal : public StandardStreams, public TerminalControl {
   public:
     // What a run is given: this terminal's streams and control, no colour, and the clock.
-    Terminal terminal() { return Terminal{*this, *this, nullptr, false, [this] { return tick(); }}; }
+    Terminal terminal() {
+        return Terminal{*this, *this, nullptr, false, [this] { return tick(); }};
+    }
 
     void setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal, bool stderrIsTerminal = false) {
         stdinTerminal_ = stdinIsTerminal;

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "host/file_system.h"
-#include "host/posix/name_lookup.h"
 #include "host/posix/calls.h"
+#include "host/posix/name_lookup.h"
 
 namespace quenlo {
 

@@ -105,9 +105,9 @@ OpenResult WindowsFileSystem::openForWriting(
     const std::wstring name = wide(windowsPath(path));
     // One call creates a missing file or opens an existing one without touching its content;
     // a link or other reparse point is opened itself, never what it points to.
-    OwnedHandle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                     OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    OwnedHandle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
     if (!handle) return failed(openFailure(path, ::GetLastError()));
     if (::GetLastError() != ERROR_ALREADY_EXISTS) {
         return OpenResult::opened(fileHandle(handle.release()), true);

@@ -133,7 +133,8 @@ DWORD writeLive(Console& c, std::string_view bytes) {
             if (const DWORD error = writeAllOf(c.out, "\n\r"); error != ERROR_SUCCESS) return error;
             continue;
         }
-        if (const DWORD error = writeAllOf(c.out, piece.bytes); error != ERROR_SUCCESS) return error;
+        if (const DWORD error = writeAllOf(c.out, piece.bytes); error != ERROR_SUCCESS)
+            return error;
     }
     return ERROR_SUCCESS;
 }

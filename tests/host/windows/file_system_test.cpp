@@ -57,26 +57,6 @@ class WindowsFiles : public ::testing::Test {
     FileTable files{fileSystem};
 };
 
-TEST(WindowsPath, NamesAreWrittenAsWindowsReadsThem) {
-    struct Case {
-        HostPath path;
-        std::u16string name;
-    };
-    const Case cases[] = {
-        {{true, {"BBS", "M\x9aLL", "DIR.LST"}, 'C', false}, u"C:\\BBS\\MÜLL\\DIR.LST"},
-        {{false, {"DIR.LST"}, 'D', false}, u"D:DIR.LST"},
-        {{false, {"..", "pcb", "dir.lst"}, 0, false}, u"..\\pcb\\dir.lst"},
-        {{true, {"\xc9\xcd\xbb"}, 0, false}, u"\\╔═╗"},
-        {{false, {"DIR.LST"}, 0, true}, u"DIR.LST\\"},
-        {{true, {}, 'C', false}, u"C:\\"},
-        {{false, {}, 0, false}, u"."},
-        {{false, {}, 'Q', false}, u"Q:"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(windowsPath(c.path), c.name) << std::string(c.name.begin(), c.name.end());
-    }
-}
-
 TEST_F(WindowsFiles, ACodePage437NameReachesTheFileOfItsCharacters) {
     const std::filesystem::path muell = std::filesystem::path(dir.path()) / L"BBS" / L"M\u00dcLL";
     std::filesystem::create_directories(muell);

@@ -1,0 +1,165 @@
+// What a failure names and why, on the one line a script reads on standard error: the file as
+// the user gave it, or the record, and the host's own words for the failure. Whole runs in
+// this process, each in a fresh directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/error.h"
+#include "support/fault_file_system.h"
+#include "support/privileges.h"
+#include "support/test_support.h"
+
+namespace quenlo::test {
+namespace {
+
+std::string hostText(int error) {
+    return std::strerror(error);
+}
+
+// The line of a failure: its code and standard text, what failed, the host's reason.
+std::string failureLine(ErrorCode code, const std::string& subject, const std::string& reason) {
+    std::string line = "quenlo: error " + std::to_string(code) + " (";
+    line += messageText(code);
+    line += "): " + subject;
+    if (!reason.empty()) line += ": " + reason;
+    return line + "\n";
+}
+
+// A run over q.cfg, whose line 1 is `list`, in a fresh directory that is the current one for
+// the preparations.
+struct Conversion {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    FaultFileSystem files;
+    RecordingTerminal terminal;
+
+    void configure(const std::string& list, const std::string& line2 = "two") {
+        writeFile(dir / "q.cfg", configFile(sample::configuration(list, line2)));
+    }
+    RunResult run(std::string_view commandLine = "q.cfg") {
+        return runInProcess(files, terminal, dir.path(), commandLine);
+    }
+};
+
+constexpr int kPipeNumber = 250;
+
+TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(Conversion&)> prepare;
+        std::string commandLine;
+        ErrorCode code;
+        std::string subject;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a missing configuration file, named as typed", [](Conversion&) {}, "Missing.Cfg", 53,
+         "Missing.Cfg", hostText(ENOENT)},
+        {"a configuration of six lines",
+         [](Conversion& r) {
+             writeFile(r.dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
+         },
+         "q.cfg", 62, "q.cfg", ""},
+        {"a configuration name the intake refuses", [](Conversion&) {}, "q*.cfg", 64, "q*.cfg", ""},
+        {"a directory as DIR.LST, named as line 1 gives it",
+         [](Conversion& r) {
+             r.configure("Lists");
+             std::filesystem::create_directory(r.dir / "lists");
+         },
+         "q.cfg", 75, "Lists", hostText(EISDIR)},
+        {"a directory on the list's path missing",
+         [](Conversion& r) { r.configure("nowhere\\dir.lst"); }, "q.cfg", 76, "nowhere\\dir.lst",
+         hostText(ENOENT)},
+        {"a list read that fails",
+         [](Conversion& r) {
+             r.configure("dir.lst");
+             writeFile(r.dir / "DIR.LST", sample::list(2));
+             Fault fault = failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 1, "DIR.LST");
+             fault.reason = "Input/output error";
+             r.files.inject(fault);
+         },
+         "q.cfg", 57, "dir.lst", "Input/output error"},
+        {"a list that cannot be positioned: a pipe, under a number of its own",
+         [](Conversion& r) { r.configure("/proc/self/fd/250"); }, "q.cfg", 63, "/proc/self/fd/250",
+         hostText(ESPIPE)},
+        {"an all-blank directory path names the record",
+         [](Conversion& r) {
+             r.configure("DIR.LST");
+             writeFile(r.dir / "DIR.LST", sample::list(2) + record("", "D:\\X", "blank"));
+         },
+         "q.cfg", 5, "record 3", ""},
+        {"a record cut short names the record",
+         [](Conversion& r) {
+             r.configure("DIR.LST");
+             writeFile(r.dir / "DIR.LST", sample::list(1) + "C:\\PCB\\CUT");
+         },
+         "q.cfg", 62, "record 2", ""},
+        {"a full medium names the data file",
+         [](Conversion& r) {
+             r.configure("DIR.LST");
+             writeFile(r.dir / "DIR.LST", sample::list(3));
+             Fault full = partialWrite("2.dat", 100, HostFailure::DiskFull);
+             full.reason = hostText(ENOSPC);
+             r.files.inject(full);
+         },
+         "q.cfg", 61, "2.dat", hostText(ENOSPC)},
+        {"a data file that is a symbolic link",
+         [](Conversion& r) {
+             r.configure("DIR.LST");
+             writeFile(r.dir / "DIR.LST", sample::list(5));
+             std::filesystem::create_symlink("elsewhere", r.dir / "4.dat");
+         },
+         "q.cfg", 75, "4.dat", hostText(ELOOP)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion r;
+        c.prepare(r);
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::dup2(fds[0], kPipeNumber), kPipeNumber);
+        ASSERT_EQ(::write(fds[1], "C:\\PCB", 6), 6);
+        const RunResult result = r.run(c.commandLine);
+        for (const int fd : {fds[0], fds[1], kPipeNumber}) ::close(fd);
+        EXPECT_EQ(result.status, c.code);
+        EXPECT_EQ(r.terminal.errors(), failureLine(c.code, c.subject, c.reason));
+    }
+}
+
+TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
+    Conversion r;
+    r.configure("DIR.LST");
+    writeFile(r.dir / "DIR.LST", sample::list(1));
+    const int held = ::open(r.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult result = r.run();
+    ::close(held);
+    EXPECT_EQ(result.status, 70);
+    EXPECT_EQ(r.terminal.errors(), failureLine(70, ".", hostText(EWOULDBLOCK)));
+}
+
+TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
+    TempDir dir;
+    const TmpfsMount medium(dir / "medium", "size=4k,mode=0755");
+    if (!medium.failure().empty()) GTEST_SKIP() << medium.failure();
+    // The list and the configuration beside the medium, the data file on it.
+    writeFile(dir / "q.cfg",
+              configFile(sample::configuration("../DIR.LST", std::string(6000, 'L'))));
+    writeFile(dir / "DIR.LST", sample::list(1));
+    FaultFileSystem files;
+    RecordingTerminal terminal;
+    const RunResult result = runInProcess(files, terminal, dir / "medium", "../q.cfg");
+    EXPECT_EQ(result.status, 61);
+    EXPECT_EQ(terminal.errors(), failureLine(61, "1.dat", hostText(ENOSPC)));
+}
+
+}  // namespace
+}  // namespace quenlo::test
