@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(restored != std::string_view::npos);
         const std::string_view after = out.substr(restored + kRestored.size());
         if (!after.empty()) {
-            FUZZ_CHECK(terminal.size.rows < 25 || terminal.size.columns < 80);
+            FUZZ_CHECK(terminal.area.rows < 25 || terminal.area.columns < 80);
             FUZZ_CHECK(after.starts_with("\r\n"));
             std::string dump;
             for (char c : after.substr(2)) {
