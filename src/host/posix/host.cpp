@@ -18,12 +18,6 @@ NativeHost::NativeHost(int argc, char** argv) {
     argumentText_ = joinedWords(argc, argv);
 }
 
-NativeHost::~NativeHost() = default;
-
-Terminal NativeHost::terminal() {
-    return Terminal{*streams_, *control_, cells_, colour_};
-}
-
 std::unique_ptr<FileSystem> makeNativeFileSystem() {
     return std::make_unique<PosixFileSystem>();
 }

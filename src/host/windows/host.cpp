@@ -25,12 +25,6 @@ NativeHost::NativeHost(int /*argc*/, char** /*argv*/)
     argumentText_ = utf16ToCodePage437(argumentsAfterProgramName(whole));
 }
 
-NativeHost::~NativeHost() = default;
-
-Terminal NativeHost::terminal() {
-    return Terminal{*streams_, *control_, cells_, colour_};
-}
-
 std::unique_ptr<FileSystem> makeNativeFileSystem() {
     return std::make_unique<WindowsFileSystem>();
 }
