@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "screen/glyphs.h"
+
 namespace quenlo {
 
 namespace {
@@ -20,6 +22,8 @@ bool isMainModule(const Where& where) {
     return baseName(where) != "framed_box.cpp";
 }
 
+// Control bytes spelled out as \xHH, bytes 128 to 255 as the glyphs the screen shows for
+// them, in UTF-8.
 void appendPart(std::string& line, std::string_view part) {
     if (part.empty()) return;
     line += ": ";
@@ -29,6 +33,8 @@ void appendPart(std::string& line, std::string_view part) {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
             line += escaped;
+        } else if (byte >= 128) {
+            line += glyphUtf8(byte);
         } else {
             line += c;
         }

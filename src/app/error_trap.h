@@ -34,8 +34,9 @@ std::string fallbackReport(ErrorCode code, const Where& where);
 
 // The line a failure writes to standard error: "quenlo: error N (standard text)", then ": "
 // and what failed, then ": " and the host's reason, each only when known, and a line feed.
-// Control bytes in the last two (a name from a configuration file may hold any byte) are
-// written as \xHH, so that the line stays one line and never drives a terminal.
+// Names and reasons are shown as the screen shows them: bytes 128 to 255 as their code page
+// 437 glyphs in UTF-8, control bytes as \xHH (a name from a configuration file may hold any
+// byte), so that the line stays one line and never drives a terminal.
 std::string failureLine(const QuenloError& failure);
 
 // The module name of a place, 8 characters: "FRAMEBOX" for the box routine, "QUENLO  " for

@@ -151,6 +151,11 @@ TEST(FailureLine, CodeAndTextThenWhatFailedAndWhyWhenKnown) {
         // A name read from a file may hold any byte: control bytes are spelled out.
         {76, "C:\\\x1b[2J\nX\x7f", "",
          "quenlo: error 76 (Path not found): C:\\\\x1B[2J\\x0AX\\x7F\n"},
+        // Bytes 128 to 255 as the screen shows them, in UTF-8: no C1 control (0x9B is the
+        // 8-bit escape sequence introducer) reaches standard error.
+        {53, "C:\\M\x9aLL\\\x9b[2J.CFG", "",
+         "quenlo: error 53 (File not found): C:\\M\u00dcLL\\\u00a2[2J.CFG\n"},
+        {75, "\xc9\xcd\xbb", "\xff", "quenlo: error 75 (Path/File access error): ╔═╗: \u00a0\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(failureLine(QuenloError(c.code, Where::current(), c.subject, c.reason)), c.line);

@@ -287,6 +287,14 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
              hostReason("Is a directory", "Access denied\\.") + "\n",
          75,
          {}},
+        // 0x9B is the 8-bit escape sequence introducer: shown as the screen shows it, ¢.
+        {"a missing list whose name holds byte 0x9B",
+         {"c1.cfg"},
+         sample::list(1),
+         "quenlo: error 53 \\(File not found\\): \u00a2X\\.LST: " +
+             hostReason("No such file or directory", "File not found\\.") + "\n",
+         53,
+         {}},
         {"a blank directory path",
          {"q.cfg"},
          sample::list(2) + record("", "D:\\", "blank"),
@@ -303,6 +311,7 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
     };
     std::filesystem::create_directory(dir_ / "LISTDIR");
     writeFile(dir_ / "dir.cfg", configFile(sample::configuration("LISTDIR")));
+    writeFile(dir_ / "c1.cfg", configFile(sample::configuration("\x9bX.LST")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(dir_ / "DIR.LST", c.list);

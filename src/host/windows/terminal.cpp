@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/code_page_437.h"
 #include "host/console_pieces.h"
 #include "host/windows/failure.h"
 #include "host/windows/io.h"
@@ -296,8 +295,13 @@ void WindowsTerminal::writeStderr(std::string_view bytes) {
         writeAllOf(c.err, bytes);
         return;
     }
-    const std::u16string text = codePage437ToUtf16(bytes);
-    const std::wstring wide(text.begin(), text.end());
+    // The line is UTF-8, as it is in a file or a pipe: the console is given its characters.
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0) return;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                          length);
     DWORD written = 0;
     ::WriteConsoleW(c.err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }

@@ -23,8 +23,8 @@ class WindowsTerminal : public StandardStreams, public TerminalControl, public C
     bool stdinIsTerminal() override;
     bool stderrIsTerminal() override;
     OutputResult writeStdout(std::string_view bytes) override;
-    // To a console as UTF-16 text (the bytes taken as code page 437, as every name and
-    // reason in the line is), elsewhere as the bytes themselves.
+    // To a console as UTF-16 text (the bytes taken as UTF-8, as the line is written),
+    // elsewhere as the bytes themselves.
     void writeStderr(std::string_view bytes) override;
 
     TerminalSize size() override;
