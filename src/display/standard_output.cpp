@@ -11,6 +11,7 @@ bool StandardOutput::write(std::string_view bytes) {
     }
     OutputResult result = streams_.writeStdout(bytes);
     if (result.outcome == OutputOutcome::Written) return true;
+    if (result.outcome == OutputOutcome::Withheld) return false;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (failure_.outcome == OutputOutcome::Written) failure_ = std::move(result);
     return false;
@@ -20,6 +21,7 @@ ErrorCode StandardOutput::failureCode() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     switch (failure_.outcome) {
         case OutputOutcome::Written:
+        case OutputOutcome::Withheld:
             return 0;
         case OutputOutcome::Full:
             return kOutputFullCode;

@@ -20,7 +20,8 @@ class StandardOutput {
   public:
     explicit StandardOutput(StandardStreams& streams) : streams_(streams) {}
 
-    // Writes all of `bytes`; false when this write or one before it failed.
+    // Writes all of `bytes`; false when this write or one before it failed, or when the
+    // terminal did not take all of them (withheld: no failure).
     bool write(std::string_view bytes);
     // 0 while standard output took every byte; once a write failed, 61 (a full device) or 57.
     ErrorCode failureCode() const;

@@ -26,6 +26,10 @@ enum class OutputOutcome {
     Written,  // every byte was taken
     Full,     // the device or medium is full
     Failed,   // any other failure: a closed pipe, an input/output error, ...
+    // Not all written, and no failure: the terminal was not the program's to write to (the
+    // process in the background, or stopped meanwhile), or it took no bytes for a while
+    // (output stopped with Ctrl-S). What it shows is not known.
+    Withheld,
 };
 
 struct OutputResult {

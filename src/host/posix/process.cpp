@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/posix/signals.h"
+
 namespace quenlo {
 
 void preparePosixProcess() {
@@ -19,12 +21,7 @@ void preparePosixProcess() {
             ::close(opened);
         }
     }
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    ignoreWriteSignals();
 }
 
 }  // namespace quenlo

@@ -10,26 +10,69 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 #include <mutex>
+#include <system_error>
+
+#include "host/posix/failure.h"
 
 namespace quenlo {
 
 namespace {
 
-// The signals are process-wide, and so is what their handlers share. The handlers use only
-// async-signal-safe calls and lock-free atomics; the code below blocks them while it changes
-// what a handler reads.
+// ---- The table ----------------------------------------------------------------------------
 
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+enum class Meeting { Interrupt, Stop, Continue, Resize, Fault, Ignore };
 
-// How long an interrupt that ends the process waits for a write under way, and then for the
-// terminal to take the restore bytes: it ends "at once" even when output is stopped (Ctrl-S).
-constexpr int kEndWaitMillis = 250;
+struct SignalRow {
+    int signal;
+    Meeting meeting;
+};
+
+constexpr SignalRow kSignals[] = {
+    {SIGINT, Meeting::Interrupt},    {SIGTERM, Meeting::Interrupt}, {SIGHUP, Meeting::Interrupt},
+    {SIGQUIT, Meeting::Interrupt},   {SIGALRM, Meeting::Interrupt}, {SIGUSR1, Meeting::Interrupt},
+    {SIGUSR2, Meeting::Interrupt},   {SIGXCPU, Meeting::Interrupt}, {SIGVTALRM, Meeting::Interrupt},
+    {SIGPROF, Meeting::Interrupt},
+#ifdef SIGPWR
+    {SIGPWR, Meeting::Interrupt},
+#endif
+#ifdef SIGIO
+    {SIGIO, Meeting::Interrupt},
+#elif defined(SIGPOLL)
+    {SIGPOLL, Meeting::Interrupt},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Meeting::Interrupt},
+#endif
+    {SIGTSTP, Meeting::Stop},        {SIGTTIN, Meeting::Stop},      {SIGTTOU, Meeting::Stop},
+    {SIGCONT, Meeting::Continue},    {SIGWINCH, Meeting::Resize},   {SIGSEGV, Meeting::Fault},
+    {SIGBUS, Meeting::Fault},        {SIGILL, Meeting::Fault},      {SIGFPE, Meeting::Fault},
+    {SIGABRT, Meeting::Fault},       {SIGTRAP, Meeting::Fault},     {SIGSYS, Meeting::Fault},
+    {SIGPIPE, Meeting::Ignore},      {SIGXFSZ, Meeting::Ignore},
+};
+
+// The signals of the rows met one of `meetings` ways.
+template <class... M>
+sigset_t signalsMet(M... meetings) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const SignalRow& row : kSignals) {
+        if (((row.meeting == meetings) || ...)) sigaddset(&set, row.signal);
+    }
+    return set;
+}
+
+// ---- The state the handlers share -------------------------------------------------------
+//
+// The signals are process-wide, and so is this. The handlers use only async-signal-safe calls
+// and lock-free atomics; the code below blocks them while it changes what a handler reads.
 
 // The restore bytes are a few short sequences; anything past this is dropped.
 constexpr std::size_t kRestoreCapacity = 512;
+// How often the run looks whether its process group has the terminal again.
+constexpr long long kForegroundLookMillis = 50;
+// One wait of a write for the terminal to take more.
+constexpr int kPollStepMillis = 10;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -38,11 +81,12 @@ static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 static_assert(std::atomic<const PosixCalls*>::is_always_lock_free);
 
-// Modes the program changed on one descriptor's terminal, and what to put back.
+// Modes the program wants on one descriptor's terminal, and what to put back.
 struct ModeChange {
     const int fd;
     struct termios original {};
-    std::atomic<bool> active{false};
+    std::atomic<bool> wanted{false};   // the run wants its own modes there
+    std::atomic<bool> applied{false};  // they are in force now
 };
 
 struct SignalState {
@@ -58,16 +102,20 @@ struct SignalState {
     // into it echoes there); the key wait those of standard input, when they still echo.
     ModeChange liveModes{STDOUT_FILENO};
     ModeChange keyModes{STDIN_FILENO};
-    // Set by a stop handler that put the modes back before stopping: on continuing, the modes
-    // found then (the user may have changed them meanwhile) are the ones to put back at the end.
-    std::atomic<bool> stoppedByUs{false};
 
-    // While live, only the writer thread writes to standard output. A handler that writes the
-    // restore bytes first holds output and waits until no write is under way, so its bytes
-    // never land inside a frame.
+    // Live: frames go to a descriptor of the terminal's own, opened without blocking, so that
+    // no wait for a held terminal is without end and the shell's descriptor keeps its flags.
     std::atomic<bool> live{false};
+    std::atomic<int> liveFd{-1};
+    // A handler that writes the restore bytes first holds output and waits until no write is
+    // under way, so its bytes never land inside a frame. A stop counts up `stops`: a write
+    // that began before it is given up.
     std::atomic<bool> writing{false};
     std::atomic<bool> outputHeld{false};
+    std::atomic<unsigned> stops{0};
+    // The run's own look at the foreground, for a return to it that no SIGCONT tells of.
+    std::atomic<bool> wasForeground{false};
+    long long lastForegroundLook = 0;  // the run's thread only
 
     // The restore bytes, under a sequence count that is odd while they change: a handler
     // copies them and uses the copy when the count was even and the same before and after.
@@ -86,6 +134,12 @@ const PosixCalls& handlerCalls() {
     return calls != nullptr ? *calls : systemCalls();
 }
 
+void sleepMillis(int millis) {
+    struct timespec left = {millis / 1000, static_cast<long>(millis % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
 // ---- Terminal modes --------------------------------------------------------------------
 
 // Typed keys neither echoed nor held for a line end; the interrupt keys (ISIG), flow control
@@ -98,31 +152,41 @@ struct termios rawModes(const struct termios& original) {
     return raw;
 }
 
+// The run's modes in force on the change's terminal, when it wants them and the terminal is
+// its to change. Modes found there after the terminal was handed back are the ones to put
+// back at the end (the user may have changed them meanwhile).
+void applyModes(ModeChange& change) {
+    if (!change.wanted.load() || !ownsTerminal(change.fd)) return;
+    if (!change.applied.load()) {
+        struct termios now;
+        if (::tcgetattr(change.fd, &now) != 0) return;
+        change.original = now;
+    }
+    const struct termios raw = rawModes(change.original);
+    ::tcsetattr(change.fd, TCSANOW, &raw);
+    change.applied.store(true);
+}
+
+// The modes as they were, where the run's are in force. In the background the shell has
+// the terminal and its own modes: nothing is changed there.
 void putModesBack() {
     for (ModeChange* change : kModeChanges) {
-        if (change->active.load()) ::tcsetattr(change->fd, TCSANOW, &change->original);
+        if (!change->applied.exchange(false)) continue;
+        if (ownsTerminal(change->fd)) ::tcsetattr(change->fd, TCSANOW, &change->original);
     }
 }
 
-void setModesAgain() {
-    const bool retake = state.stoppedByUs.exchange(false);
-    for (ModeChange* change : kModeChanges) {
-        if (!change->active.load()) continue;
-        struct termios now;
-        if (retake && ::tcgetattr(change->fd, &now) == 0) change->original = now;
-        const struct termios raw = rawModes(change->original);
-        ::tcsetattr(change->fd, TCSANOW, &raw);
-    }
+// In the foreground again: the run's modes set again, output let go, and the run told to
+// draw everything again.
+void resumeTerminal() {
+    for (ModeChange* change : kModeChanges) applyModes(*change);
+    if (!ownsTerminal(STDOUT_FILENO)) return;
+    state.outputHeld.store(false);
+    state.wasForeground.store(true);
     state.resumed.store(true);
 }
 
 // ---- The bytes that hand the terminal back ---------------------------------------------
-
-void sleepMillis(int millis) {
-    struct timespec left = {millis / 1000, static_cast<long>(millis % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
 
 std::size_t copyRestore(char* into) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -139,36 +203,43 @@ std::size_t copyRestore(char* into) {
     return 0;
 }
 
-// Writes to standard output for at most `millis`: the descriptor is made non-blocking for the
-// time, so that neither a stopped terminal nor a write of another thread keeps it waiting.
-void writeWithin(const char* bytes, std::size_t length, int millis) {
+// Writes to the terminal for at most kTerminalStallMillis. Without a descriptor of its own,
+// standard output is made non-blocking for the time, so that neither a stopped terminal nor
+// a write of another thread keeps it waiting.
+void writeWithin(const char* bytes, std::size_t length) {
+    const long long deadline = monotonicMillis() + kTerminalStallMillis;
+    if (const int fd = state.liveFd.load(); fd >= 0) {
+        writeAll(handlerCalls(), fd, bytes, length, deadline);
+        return;
+    }
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
     if (flags < 0) return;
     ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, monotonicMillis() + millis);
+    writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, deadline);
     ::fcntl(STDOUT_FILENO, F_SETFL, flags);
 }
 
-// Holds output and waits until no write is under way: without end (`millis` < 0) or at
-// most `millis`.
-void holdOutput(int millis) {
+// Holds output and waits, at most kTerminalStallMillis, until no write is under way.
+void holdOutput() {
     state.outputHeld.store(true);
     if (!state.live.load()) return;
-    for (int waited = 0; state.writing.load() && (millis < 0 || waited < millis); ++waited) {
+    for (int waited = 0; state.writing.load() && waited < kTerminalStallMillis; ++waited) {
         sleepMillis(1);
     }
 }
 
-// ---- The handlers ----------------------------------------------------------------------
-
-[[noreturn]] void endAtOnce(int status) {
-    holdOutput(kEndWaitMillis);
+// Hands the terminal back from a handler, if it is the process's to touch: the modes put
+// back, then the restore bytes.
+void handBack() {
+    holdOutput();
     putModesBack();
+    if (!ownsTerminal(STDOUT_FILENO)) return;
     char bytes[kRestoreCapacity];
     const std::size_t length = copyRestore(bytes);
-    writeWithin(bytes, length, kEndWaitMillis);
-    ::_exit(status);
+    writeWithin(bytes, length);
 }
+
+// ---- The handlers ----------------------------------------------------------------------
 
 extern "C" void onInterrupt(int signal) {
     const int savedErrno = errno;
@@ -179,7 +250,8 @@ extern "C" void onInterrupt(int signal) {
         return;
     }
     // The status the first interrupt asked for, also when a second one ends the process.
-    endAtOnce(first ? 128 + signal : earlier);
+    handBack();
+    ::_exit(first ? 128 + signal : earlier);
 }
 
 // Stops by the signal's own default action, so that the shell reports what stopped us:
@@ -205,12 +277,10 @@ void stopBy(int signal) {
 
 extern "C" void onStop(int signal) {
     const int savedErrno = errno;
-    holdOutput(-1);
-    putModesBack();
-    char bytes[kRestoreCapacity];
-    const std::size_t length = copyRestore(bytes);
-    writeAll(handlerCalls(), STDOUT_FILENO, bytes, length);
-    state.stoppedByUs.store(true);
+    handBack();
+    // A write the hold did not wait out is given up once the process runs again.
+    state.stops.fetch_add(1);
+    state.wasForeground.store(false);
 
     stopBy(signal);
 
@@ -219,17 +289,15 @@ extern "C" void onStop(int signal) {
     // group without a shell to continue it discards stop signals): set it up here.
     sigset_t pending;
     sigemptyset(&pending);
-    if (::sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) setModesAgain();
-    state.outputHeld.store(false);
+    if (::sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) resumeTerminal();
     errno = savedErrno;
 }
 
 extern "C" void onContinue(int) {
     const int savedErrno = errno;
-    // In the background again (`bg`) the change of modes raises SIGTTOU, which stops the
-    // process once more until it is in the foreground: the modes of a shell that has the
-    // terminal are never changed under it.
-    setModesAgain();
+    // Continued in the background (`bg`), the terminal stays the shell's: nothing is written
+    // and its modes are not changed until the process group has it again.
+    resumeTerminal();
     errno = savedErrno;
 }
 
@@ -237,56 +305,157 @@ extern "C" void onResize(int) {
     state.resized.store(true);
 }
 
+extern "C" void onFault(int signal) {
+    // The handler was reset to the default action on entry (SA_RESETHAND) and does not block
+    // the signal (SA_NODEFER): raised again, it takes that action at once.
+    handBack();
+    ::raise(signal);
+}
+
+void install(const SignalRow& row) {
+    struct sigaction previous;
+    if (::sigaction(row.signal, nullptr, &previous) != 0) return;
+    // A signal the caller chose to ignore stays ignored; a fault another handler meets (a
+    // sanitizer's) stays its.
+    if (previous.sa_handler == SIG_IGN) return;
+    if (row.meeting == Meeting::Fault && previous.sa_handler != SIG_DFL) return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_flags = SA_RESTART;  // the file operations never see EINTR
+    // An interrupt that ends the process is not stopped on the way; a stop can be ended by
+    // an interrupt (a second Ctrl-C while a stop waits for a blocked write).
+    switch (row.meeting) {
+        case Meeting::Interrupt:
+            action.sa_handler = onInterrupt;
+            action.sa_mask =
+                signalsMet(Meeting::Interrupt, Meeting::Stop, Meeting::Continue, Meeting::Resize);
+            break;
+        case Meeting::Stop:
+            action.sa_handler = onStop;
+            action.sa_mask = signalsMet(Meeting::Stop, Meeting::Continue, Meeting::Resize);
+            break;
+        case Meeting::Continue:
+            action.sa_handler = onContinue;
+            action.sa_mask = signalsMet(Meeting::Resize);
+            break;
+        case Meeting::Resize:
+            action.sa_handler = onResize;
+            sigemptyset(&action.sa_mask);
+            break;
+        case Meeting::Fault:
+            action.sa_handler = onFault;
+            action.sa_flags |= SA_RESETHAND | SA_NODEFER;
+            sigemptyset(&action.sa_mask);
+            break;
+        case Meeting::Ignore:
+            return;
+    }
+    ::sigaction(row.signal, &action, nullptr);
+}
+
 const sigset_t& handledSignals() {
-    static const sigset_t set = [] {
-        sigset_t s;
-        sigemptyset(&s);
-        for (int signal : kInterruptSignals) sigaddset(&s, signal);
-        for (int signal : kStopSignals) sigaddset(&s, signal);
-        sigaddset(&s, SIGCONT);
-        sigaddset(&s, SIGWINCH);
-        return s;
-    }();
+    static const sigset_t set =
+        signalsMet(Meeting::Interrupt, Meeting::Stop, Meeting::Continue, Meeting::Resize);
     return set;
 }
 
-void install(int signal, void (*handler)(int), std::initializer_list<int> masked) {
-    struct sigaction previous;
-    // A signal the caller chose to ignore stays ignored.
-    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;  // the file operations never see EINTR
-    sigemptyset(&action.sa_mask);
-    for (int other : masked) sigaddset(&action.sa_mask, other);
-    ::sigaction(signal, &action, nullptr);
+// Opens the terminal of standard output once more, for live frames: a descriptor of the
+// program's own that never blocks. -1 when it cannot be opened.
+int openLiveDescriptor() {
+    char name[256];
+    if (::ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return -1;
+    int fd;
+    do {
+        fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+OutputResult writeFailure(int error) {
+    return {isFullDeviceError(error) ? OutputOutcome::Full : OutputOutcome::Failed,
+            std::generic_category().message(error)};
+}
+
+OutputResult withheld(std::string reason) {
+    return {OutputOutcome::Withheld, std::move(reason)};
+}
+
+// The bytes of one live write, all of them: waited for while the terminal takes more, given
+// up once it took nothing for kTerminalStallMillis, and when the process was stopped or lost
+// the terminal meanwhile (what it shows is the shell's then).
+OutputResult writeWhole(const PosixCalls& calls, std::string_view bytes) {
+    const int liveFd = state.liveFd.load();
+    const int fd = liveFd >= 0 ? liveFd : STDOUT_FILENO;
+    const unsigned stops = state.stops.load();
+    long long lastProgress = monotonicMillis();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (state.stops.load() != stops) return withheld("stopped");
+        if (!ownsTerminal(STDOUT_FILENO)) return withheld("in the background");
+        const ssize_t put = calls.write(fd, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            lastProgress = monotonicMillis();
+            continue;
+        }
+        if (put == 0) return writeFailure(EIO);
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EAGAIN && error != EWOULDBLOCK) return writeFailure(error);
+        if (monotonicMillis() - lastProgress >= kTerminalStallMillis) {
+            return withheld("the terminal takes no output");
+        }
+        struct pollfd ready = {fd, POLLOUT, 0};
+        calls.poll(&ready, 1, kPollStepMillis);
+    }
+    return {};
 }
 
 }  // namespace
+
+void ignoreWriteSignals() {
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const SignalRow& row : kSignals) {
+        if (row.meeting == Meeting::Ignore) ::sigaction(row.signal, &ignore, nullptr);
+    }
+}
 
 void installSignalHandlers(const PosixCalls& calls) {
     state.calls.store(&calls);
     if (state.installed) return;
     state.installed = true;
-    // An interrupt that ends the process is not stopped on the way; a stop can be ended by an
-    // interrupt (a second Ctrl-C while a stop waits for a blocked write).
-    for (int signal : kInterruptSignals) {
-        install(signal, onInterrupt,
-                {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH});
-    }
-    for (int signal : kStopSignals) {
-        install(signal, onStop, {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH});
-    }
-    install(SIGCONT, onContinue, {SIGWINCH});
-    install(SIGWINCH, onResize, {});
+    for (const SignalRow& row : kSignals) install(row);
 }
 
 void setSignalInterruptHandling(InterruptHandling mode) {
     state.handling.store(static_cast<int>(mode));
 }
 
+bool liveDrawing() {
+    return state.live.load();
+}
+
+bool ownsTerminal(int fd) {
+    // A terminal that is not the process's controlling terminal (or no terminal at all) has
+    // no foreground group of its: job control does not apply, and it is the process's to use.
+    const pid_t group = ::tcgetpgrp(fd);
+    return group == -1 || group == ::getpgrp();
+}
+
 TerminalEvents takeSignalEvents() {
+    if (state.live.load()) {
+        const long long now = monotonicMillis();
+        if (now - state.lastForegroundLook >= kForegroundLookMillis) {
+            state.lastForegroundLook = now;
+            const HeldSignals held;
+            const bool foreground = ownsTerminal(STDOUT_FILENO);
+            if (foreground && !state.wasForeground.load()) resumeTerminal();
+            state.wasForeground.store(foreground);
+        }
+    }
     TerminalEvents events;
     events.interruptStatus = state.interruptStatus.load();
     events.resized = state.resized.exchange(false);
@@ -297,25 +466,43 @@ TerminalEvents takeSignalEvents() {
 void takeOverLiveModes() {
     struct termios now;
     if (::tcgetattr(STDOUT_FILENO, &now) != 0) return;
+    const int fd = openLiveDescriptor();
     {
         const HeldSignals held;
-        state.liveModes.original = now;
-        state.liveModes.active.store(true);
+        state.liveFd.store(fd);
+        state.liveModes.wanted.store(true);
         state.live.store(true);
+        state.wasForeground.store(ownsTerminal(STDOUT_FILENO));
+        state.lastForegroundLook = monotonicMillis();
+        // In the background the shell has the terminal: the modes are set once it is ours.
+        applyModes(state.liveModes);
     }
-    // With the signals open: in a background job this raises SIGTTOU and the process stops
-    // until it is brought to the foreground (a blocked SIGTTOU would let the change through).
-    const struct termios raw = rawModes(now);
-    ::tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
 }
 
 void giveBackLiveModes() {
     const HeldSignals held;
-    if (state.liveModes.active.load()) {
+    state.liveModes.wanted.store(false);
+    if (state.liveModes.applied.exchange(false) && ownsTerminal(STDOUT_FILENO)) {
         ::tcsetattr(STDOUT_FILENO, TCSANOW, &state.liveModes.original);
     }
-    state.liveModes.active.store(false);
     state.live.store(false);
+    if (const int fd = state.liveFd.exchange(-1); fd >= 0) ::close(fd);
+}
+
+OutputResult writeLive(const PosixCalls& calls, std::string_view bytes) {
+    if (state.outputHeld.load()) return withheld("stopped");
+    if (!ownsTerminal(STDOUT_FILENO)) return withheld("in the background");
+    // Announced first, then looked at again: a handler that holds output in between either
+    // waits for this write or this write sees the hold.
+    state.writing.store(true);
+    OutputResult result;
+    if (state.outputHeld.load()) {
+        result = withheld("stopped");
+    } else {
+        result = writeWhole(calls, bytes);
+    }
+    state.writing.store(false);
+    return result;
 }
 
 void storeRestoreBytes(std::string_view bytes) {
@@ -334,37 +521,23 @@ void storeRestoreBytes(std::string_view bytes) {
 KeyWaitModes::KeyWaitModes() {
     struct termios now;
     onTerminal_ = ::tcgetattr(STDIN_FILENO, &now) == 0;
+    // A terminal of which the process is in the background would stop it at the first read.
+    background_ = onTerminal_ && !ownsTerminal(STDIN_FILENO);
     // Already without echo and line editing when it is the terminal drawn on live.
-    changed_ = onTerminal_ && (now.c_lflag & (ECHO | ICANON)) != 0;
+    changed_ = onTerminal_ && !background_ && (now.c_lflag & (ECHO | ICANON)) != 0;
     if (!changed_) return;
-    {
-        const HeldSignals held;
-        state.keyModes.original = now;
-        state.keyModes.active.store(true);
-    }
-    const struct termios raw = rawModes(now);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    const HeldSignals held;
+    state.keyModes.wanted.store(true);
+    applyModes(state.keyModes);
 }
 
 KeyWaitModes::~KeyWaitModes() {
     if (!changed_) return;
     const HeldSignals held;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &state.keyModes.original);
-    state.keyModes.active.store(false);
-}
-
-StdoutWriteGuard::StdoutWriteGuard() : guarded_(state.live.load()) {
-    if (!guarded_) return;
-    for (;;) {
-        state.writing.store(true);
-        if (!state.outputHeld.load()) return;
-        state.writing.store(false);
-        sleepMillis(1);
+    state.keyModes.wanted.store(false);
+    if (state.keyModes.applied.exchange(false) && ownsTerminal(STDIN_FILENO)) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &state.keyModes.original);
     }
-}
-
-StdoutWriteGuard::~StdoutWriteGuard() {
-    if (guarded_) state.writing.store(false);
 }
 
 HeldSignals::HeldSignals() {

@@ -51,11 +51,8 @@ bool PosixTerminal::stderrIsTerminal() {
 }
 
 OutputResult PosixTerminal::writeStdout(std::string_view bytes) {
-    WriteOutcome outcome;
-    {
-        const StdoutWriteGuard guard;
-        outcome = writeAll(calls_, STDOUT_FILENO, bytes.data(), bytes.size());
-    }
+    if (liveDrawing()) return writeLive(calls_, bytes);
+    const WriteOutcome outcome = writeAll(calls_, STDOUT_FILENO, bytes.data(), bytes.size());
     if (outcome.error == 0) return {};
     return {isFullDeviceError(outcome.error) ? OutputOutcome::Full : OutputOutcome::Failed,
             std::generic_category().message(outcome.error)};
@@ -77,6 +74,8 @@ TerminalSize PosixTerminal::size() {
 void PosixTerminal::waitForKey() {
     installSignalHandlers(calls_);
     const KeyWaitModes modes;
+    // Nobody in the background can answer: the run ends without the wait.
+    if (modes.inBackground()) return;
     pause(kTypedAheadMillis);
     if (modes.onTerminal()) ::tcflush(STDIN_FILENO, TCIFLUSH);
     char key = 0;
