@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/error_trap.h"
@@ -14,6 +15,7 @@
 #include "display/standard_output.h"
 #include "files/file_table.h"
 #include "screen/conversion_screen.h"
+#include "screen/screen_layout.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
@@ -33,7 +35,7 @@ struct Run {
           console([this] { display.bell(); }),
           display(t, output, console),
           files(fileSystem),
-          failureLines(!(t.streams.stdoutIsTerminal() && t.streams.stderrIsTerminal())) {}
+          linesAfterScreen(t.streams.stdoutIsTerminal() && t.streams.stderrIsTerminal()) {}
     const Terminal terminal;
     StandardOutput output;
     TextConsole console;
@@ -43,13 +45,26 @@ struct Run {
     std::string boxTitle;  // shared by the usage box and the error box
     int status = kExitNormal;
     int interruptStatus = 0;  // the first interrupt's, once one came
-    // Every failure is also written to standard error as one line, unless the screen shows
-    // it there: standard output and standard error both terminals.
-    bool failureLines;
+    bool boxShown = false;    // the error box was drawn in full
+    // Every failure is also written to standard error as one line. When standard output and
+    // standard error are both terminals, the lines wait until the screen is handed back, and
+    // go below it.
+    bool linesAfterScreen;
+    std::vector<std::string> heldLines;
 };
 
 void writeFailureLine(Run& run, const QuenloError& failure) {
-    if (run.failureLines) run.terminal.streams.writeStderr(failureLine(failure));
+    std::string line = failureLine(failure);
+    if (run.linesAfterScreen) {
+        run.heldLines.push_back(std::move(line));
+    } else {
+        run.terminal.streams.writeStderr(line);
+    }
+}
+
+void writeHeldLines(Run& run) {
+    for (const std::string& line : run.heldLines) run.terminal.streams.writeStderr(line);
+    run.heldLines.clear();
 }
 
 // What reached the process since the last look: an interrupt is kept for the run's end, and
@@ -141,10 +156,11 @@ std::optional<QuenloError> attempt(Step&& step) {
     return std::nullopt;
 }
 
-// A failure that the trap does not take: written as the plain report, its code kept.
+// A failure that the trap does not take: written as the plain report, its code kept. The exit
+// status stays the error box's code when the box was drawn.
 void writeFallbackReport(Run& run, const QuenloError& failure) {
     run.trap.take(failure.code());
-    run.status = exitStatusOf(failure.code());
+    if (!run.boxShown) run.status = exitStatusOf(failure.code());
     takeEvents(run);
     run.display.report(fallbackReport(failure.code(), failure.where()));
     writeFailureLine(run, failure);
@@ -194,10 +210,19 @@ int finalStatus(Run& run) {
     return output != 0 && !ownFailure ? output : run.status;
 }
 
+// Where the terminal is handed back: on the line below a failure's box, so that its line on
+// standard error and the shell's prompt come below the box; otherwise where the screen's rules
+// put the cursor.
+std::optional<CellPlace> handBackPlace(const Run& run) {
+    if (!run.boxShown) return std::nullopt;
+    return CellPlace{layout::kBelowErrorBoxRow, 1};
+}
+
 // Help and version, answered before anything else: no screen, no file touched.
 int printInformation(Run& run, std::string_view text) {
     run.output.write(text);
     const ErrorCode output = outputFailure(run);
+    writeHeldLines(run);
     return output != 0 ? output : kExitNormal;
 }
 
@@ -218,6 +243,7 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& t
         run.status = exitStatusOf(failure->code());
         writeFailureLine(run, *failure);
         failure = attempt([&] { drawErrorBox(run.console, run.boxTitle, run.trap.currentCode()); });
+        run.boxShown = !failure;
     }
     endRun(run, failure);
     // Every file is closed: from here an interrupt ends the run at once, also in the key
@@ -225,8 +251,10 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& t
     terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
     pauseAfterReport(run);
     takeEvents(run);
-    run.display.finish();
-    return finalStatus(run);
+    run.display.finish(handBackPlace(run));
+    const int status = finalStatus(run);
+    writeHeldLines(run);
+    return status;
 }
 
 }  // namespace quenlo

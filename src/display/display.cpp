@@ -52,12 +52,7 @@ void Display::startLive() {
     size_ = terminal_.control.size();
     terminal_.control.beginLive();
     writer_ = std::make_unique<FrameWriter>(output_, terminal_.control, terminal_.colour);
-    if (!writer_->start()) {
-        // No thread to draw with: the screen is written as text at the end instead.
-        writer_.reset();
-        terminal_.control.endLive();
-        return;
-    }
+    writer_->start();
     showing_ = Showing::Live;
     setupWanted_ = true;
     writer_->publish(snapshot(), false);
@@ -132,10 +127,11 @@ void Display::reportLive(std::string_view text) {
     writer_->publish(std::move(frame), true);
 }
 
-void Display::finish() {
+void Display::finish(std::optional<CellPlace> handBackAt) {
     if (finished_) return;
     start();
     finished_ = true;
+    handBackAt_ = handBackAt;
     switch (showing_) {
         case Showing::Live:
             finishLive();
@@ -161,13 +157,23 @@ void Display::finishLive() {
     } else {
         // Part of the final screen lies outside the terminal, and a failure must never be
         // invisible: the terminal handed back with the cursor on its last row, then the
-        // screen as text from a fresh line.
+        // screen as text from a fresh line, the cursor taken back up to its place in that
+        // text when the terminal shows it.
         frame.after = terminalRestoreAt(kScreenRows, 1, size_) + "\r\n" +
-                      withCarriageReturns(screenDump(console_.cells()));
+                      withCarriageReturns(screenDump(console_.cells())) + backUpInDump();
     }
     writer_->finish(std::move(frame));
     writer_.reset();
     terminal_.control.endLive();
+}
+
+std::string Display::backUpInDump() const {
+    if (!handBackAt_ || !reports_.empty()) return {};
+    // After the dump the cursor stands on the terminal's last row, the line below the dump's
+    // last one: the place's row is that many rows up.
+    const int up = kScreenRows + 1 - handBackAt_->row;
+    if (up <= 0 || up >= size_.rows) return {};
+    return cursorTo(size_.rows - up, handBackAt_->column, size_);
 }
 
 Frame Display::snapshot() {
@@ -197,7 +203,11 @@ void Display::showCells() {
 
 void Display::placeCellCursor() {
     if (!reports_.empty()) return;
-    terminal_.cells->placeCursor({console_.row(), console_.column()}, console_.attribute());
+    terminal_.cells->placeCursor(handBackPlace(), console_.attribute());
+}
+
+CellPlace Display::handBackPlace() const {
+    return handBackAt_ ? *handBackAt_ : CellPlace{console_.row(), console_.column()};
 }
 
 void Display::flushBells() {
@@ -208,7 +218,8 @@ void Display::flushBells() {
 
 std::string Display::restoreBytes() const {
     if (!reports_.empty()) return terminalRestore();
-    return terminalRestoreAt(console_.row(), console_.column(), size_);
+    const CellPlace at = handBackPlace();
+    return terminalRestoreAt(at.row, at.column, size_);
 }
 
 }  // namespace quenlo

@@ -55,8 +55,9 @@ class Display {
     void report(std::string_view text);
     // The final frame and the terminal handed back (live), or the screen dump. Live, when
     // part of the final screen lies outside the terminal, the dump follows on the terminal
-    // handed back.
-    void finish();
+    // handed back. A terminal is handed back with its cursor at `handBackAt` when given,
+    // else at the model's cursor; after a report, where the report's text ended.
+    void finish(std::optional<CellPlace> handBackAt = std::nullopt);
 
   private:
     void startLive();
@@ -64,14 +65,20 @@ class Display {
     void reportLive(std::string_view text);
     void reportOnCells(std::string_view text);
     void finishLive();
+    // After the dump that follows a terminal too small for the screen: the cursor moved back
+    // up to the hand-back place's row within the dump's text, where the terminal shows it.
+    std::string backUpInDump() const;
     void flushBells();
     // The screen put on a console of cells when it differs from what it shows.
     void showCells();
     // The cursor of a console of cells at the model's cursor, unless a report's text has
     // left it elsewhere.
     void placeCellCursor();
-    // The bytes that hand the terminal back: the cursor at the model's cursor, or left after
-    // the reports' text once a report was written.
+    // Where the cursor goes when the terminal is handed back, unless a report's text left it
+    // elsewhere.
+    CellPlace handBackPlace() const;
+    // The bytes that hand the terminal back: the cursor at its place, or left after the
+    // reports' text once a report was written.
     std::string restoreBytes() const;
 
     const Terminal terminal_;
@@ -88,6 +95,7 @@ class Display {
     std::uint64_t pendingBells_ = 0;  // dumped: beeps not written yet
     std::string reports_;
     std::optional<ScreenCells> cellsShown_;
+    std::optional<CellPlace> handBackAt_;
     std::unique_ptr<FrameWriter> writer_;
 };
 

@@ -32,16 +32,19 @@ FrameWriter::~FrameWriter() {
     thread_.join();
 }
 
-bool FrameWriter::start() {
+void FrameWriter::start() {
     try {
         thread_ = control_.startThread([this] { loop(); });
     } catch (const std::system_error&) {
-        return false;
+        // No thread to draw with: the frames are sent as they come.
     }
-    return true;
 }
 
 void FrameWriter::publish(Frame frame, bool wait) {
+    if (!thread_.joinable()) {
+        send(frame);
+        return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (pending_) {
         // A frame with text after it (a report, the last one) is always waited for, so the
@@ -61,8 +64,9 @@ void FrameWriter::publish(Frame frame, bool wait) {
 void FrameWriter::finish(Frame last) {
     last.last = true;
     // The writer ends after this frame: joining it waits until the frame is sent.
+    const bool threaded = thread_.joinable();
     publish(std::move(last), false);
-    thread_.join();
+    if (threaded) thread_.join();
 }
 
 void FrameWriter::loop() {
@@ -83,13 +87,14 @@ void FrameWriter::loop() {
 }
 
 void FrameWriter::send(const Frame& frame) {
+    const bool setup = frame.setup || lost_;
     std::string bytes;
-    if (frame.setup) bytes += terminalSetup();
+    if (setup) bytes += terminalSetup();
     if (frame.bell) bytes += '\a';
     // Every cell is drawn after a setup, which the first frame always has.
     const std::string cells =
-        renderFrame(frame.setup ? nullptr : &shown_, frame.cells, frame.area, colour_);
-    if (frame.setup) {
+        renderFrame(setup ? nullptr : &shown_, frame.cells, frame.area, colour_);
+    if (setup) {
         bytes += cells;
         bytes += frame.reports;
     } else if (!frame.reports.empty() && !cells.empty()) {
@@ -100,7 +105,10 @@ void FrameWriter::send(const Frame& frame) {
         bytes += cells;
     }
     bytes += frame.after;
-    if (!bytes.empty() && !output_.write(bytes)) return;
+    const bool taken = bytes.empty() || output_.write(bytes);
+    // What the terminal shows now is not known, once a frame did not reach it in full.
+    lost_ = !taken;
+    if (!taken) return;
     shown_ = frame.cells;
     control_.setRestore(frame.restore);
 }

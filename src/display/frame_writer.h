@@ -4,7 +4,12 @@
 //
 // The run hands it frames; a frame the writer has not taken yet when the next one comes is
 // dropped, and each frame is computed against the screen the terminal was last sent in full.
-// Only a frame with text after it (a report) and the last frame are waited for.
+// A frame the terminal did not take in full (withheld: the process in the background or
+// stopped, or output held with Ctrl-S) makes the next one draw everything again. Only a frame
+// with text after it (a report) and the last frame are waited for.
+//
+// Without a thread (the system gives none), the run's own thread sends each frame as it is
+// handed over, waiting for the terminal as it takes it.
 #pragma once
 
 #include <condition_variable>
@@ -45,8 +50,8 @@ class FrameWriter {
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Starts the writer's thread; false when the system gives none.
-    bool start();
+    // Starts the writer's thread; without one, frames are sent on the caller's thread.
+    void start();
     // Hands `frame` to the writer in place of one it has not taken yet (whose setup and bell
     // go out with this one); with `wait`, returns once it is sent.
     void publish(Frame frame, bool wait);
@@ -69,7 +74,10 @@ class FrameWriter {
     std::uint64_t handled_ = 0;    // the last of them the writer is done with
     bool stop_ = false;
 
-    ScreenCells shown_{};  // the writer's own: the screen the terminal was last sent
+    // The writer's own: the screen the terminal was last sent, and whether it shows something
+    // else now, so that the next frame draws everything.
+    ScreenCells shown_{};
+    bool lost_ = false;
     std::thread thread_;
 };
 

@@ -47,6 +47,8 @@ inline constexpr int kMeaningColumn = 23;
 inline constexpr int kOutOfDataMeaningColumn = 29;  // code 4's shorter text
 inline constexpr int kFirstInnerColumn = 3;         // where the reporter first places the cursor
 inline constexpr int kAfterErrorRow = 19;
+// The line below the box, where the terminal is handed back after a failure.
+inline constexpr int kBelowErrorBoxRow = 18;
 
 // The usage box.
 inline constexpr int kUsageBoxTopRow = 1;

@@ -235,14 +235,14 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     }
 }
 
+// The exit status is the code in the error box, whatever the plain reports after it say.
 TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     struct Case {
         const char* what;
         std::vector<Fault> faults;
         std::string secondLine;
-        ErrorCode shown;                   // the code in the error box
+        ErrorCode shown;                   // the code in the error box, and the exit status
         std::vector<std::string> reports;  // the plain reports, in order
-        ErrorCode status;
     };
     using H = HostCall;
     using F = HostFailure;
@@ -252,36 +252,32 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
           failCall(H::Close, F::AccessDenied, 1, "1.dat")},
          std::string(600, 'x'),
          57,
-         {"Path/File access error"},
-         75},
+         {"Path/File access error"}},
         {"the list fails to close",
          {failCall(H::OpenForWriting, F::NoHandle, 1, "2.dat"),
           failCall(H::Close, F::Locked, 1, "DIR.LST")},
          "two",
          67,
-         {"Permission denied"},
-         70},
+         {"Permission denied"}},
         {"both fail to close, each reported",
          {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
           failCall(H::Close, F::Locked, 1, "DIR.LST"),
           failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
          std::string(600, 'x'),
          57,
-         {"Permission denied", "Device I/O error"},
-         57},
+         {"Permission denied", "Device I/O error"}},
         {"the close at the normal end is reported in the box",
          {failCall(H::Close, F::AccessDenied, 1, "DIR.LST")},
          "two",
          75,
-         {},
-         75},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(2, c.secondLine);
         for (const Fault& fault : c.faults) conversion.files.inject(fault);
         const RunResult result = conversion.run();
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.status, c.shown);
         const PipedOutput piped = splitOutput(result);
         EXPECT_EQ(piped.reports, c.reports);
         ASSERT_EQ(piped.rows.size(), 25u);
@@ -317,7 +313,7 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
             conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
         }
         const RunResult result = conversion.run();
-        EXPECT_EQ(result.status, c.plainReport ? 70 : 67);
+        EXPECT_EQ(result.status, 67);  // the box's code, also after a plain report
         EXPECT_EQ(conversion.terminal.keyWaits(), c.keyWaits);
         const auto prompt = result.output.find("\r\nHit any key to return to system");
         EXPECT_EQ(prompt != std::string::npos, c.keyWaits == 1);
@@ -358,7 +354,10 @@ std::string linePattern(ErrorCode code, std::string_view text) {
     return "quenlo: error " + std::to_string(code) + " \\(" + escaped + "\\)(: [^\n]+)?";
 }
 
-TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
+// One line each, in the order of the failures. With standard output and standard error both
+// terminals the lines come after the screen (below it, on the terminal handed back); else
+// each is written when its failure comes, before the screen's dump.
+TEST(RunErrorLines, EveryFailureWritesOneLine) {
     struct Case {
         const char* what;
         std::string commandLine;
@@ -411,9 +410,9 @@ TEST(RunErrorLines, EveryFailureWritesOneLineUnlessTheScreenShowsIt) {
             for (const Fault& fault : c.faults) conversion.files.inject(fault);
             conversion.run(c.commandLine);
             const std::vector<std::string> written = lines(conversion.terminal.errors());
-            if (streams.stdoutTerminal && streams.stderrTerminal) {
-                EXPECT_THAT(written, IsEmpty());
-                continue;
+            if (!c.patterns.empty()) {
+                const bool afterScreen = streams.stdoutTerminal && streams.stderrTerminal;
+                EXPECT_EQ(conversion.terminal.errorsAfterOutput(), afterScreen);
             }
             ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.errors();
             for (std::size_t i = 0; i < written.size(); ++i) {

@@ -484,11 +484,31 @@ ExpectedPane panelWithRecord(int last) {
     return pane;
 }
 
-ExpectedPane errorBoxFileNotFound() {
-    ExpectedPane pane;
+// The error box on rows 14 to 17 of `pane`, with a known code's line and meaning.
+ExpectedPane withErrorBox(ExpectedPane pane, int code, const std::string& meaning) {
     pane.frame(14, 17);
-    pane.put(15, 25, "Error code [ 53 ] has occored");
-    pane.put(16, 23, "Meaning : File not found ");
+    pane.put(15, 25, "Error code [ " + std::to_string(code) + " ] has occored");
+    pane.put(16, 23, meaning);
+    return pane;
+}
+
+ExpectedPane errorBoxFileNotFound() {
+    return withErrorBox(ExpectedPane{}, 53, "Meaning : File not found ");
+}
+
+// The title panel as it stands before the first record: the DIR.LST path and the labels.
+ExpectedPane panelBeforeRecords(const std::string& path) {
+    ExpectedPane pane;
+    pane.frame(1, 10);
+    pane.put(2, 6, "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R");
+    pane.separator(3, "┬");
+    pane.put(4, 2, "Location of your DIR.LST file  │ " + path);
+    pane.separator(5, "┴");
+    pane.put(6, 2, " Directory path                : ");
+    pane.put(7, 2, " Disk path                     : ");
+    pane.put(8, 2, " Directory description         : ");
+    pane.put(9, 2, " Output file                   : ");
+    pane.textChecked[10] = false;
     return pane;
 }
 
@@ -651,7 +671,7 @@ class TerminalTest : public ::testing::Test {
 
 // ---- The three ends of a run ------------------------------------------------------------
 
-enum class Ending { Converted, MissingConfiguration, NoArgument };
+enum class Ending { Converted, MissingConfiguration, MissingListDirectory, NoArgument };
 
 struct EndCase {
     const char* name;
@@ -693,14 +713,36 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             status = 0;
             cursorRow = 13;
             break;
+        // After a failure the terminal is handed back on the line below the box, where the
+        // line of standard error goes, and the shell's prompt after it.
         case Ending::MissingConfiguration:
             args = {"q.cfg"};
             expected = errorBoxFileNotFound();
+            expected.put(18, 1,
+                         "quenlo: error 53 (File not found): q.cfg: " +
+                             hostReason("No such file or directory", "File not found."));
             bands = {
-                {1, 13, kLightGreyOnBlack}, {14, 17, kYellowOnRed}, {18, 25, kLightGreyOnBlack}};
+                {1, 13, kLightGreyOnBlack}, {14, 17, kYellowOnRed}, {19, 25, kLightGreyOnBlack}};
             status = 53;
             cursorRow = 19;
             break;
+        // Code 76 leaves the box's colours and the cursor on the box's bottom border.
+        case Ending::MissingListDirectory: {
+            std::vector<std::string> config = kConfig;
+            config[0] = "nowhere/DIR.LST";
+            writeFile(work_ / "q.cfg", configFile(config));
+            args = {"q.cfg"};
+            expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
+            expected.put(18, 1,
+                         "quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
+                             hostReason("No such file or directory", "Path not found."));
+            bands = {{1, 10, kYellowOnBlue},     {11, 11, kRedOnLightGrey},
+                     {12, 13, kLightGreyOnBlack}, {14, 17, kYellowOnRed},
+                     {19, 25, kLightGreyOnBlack}};
+            status = 76;
+            cursorRow = 19;
+            break;
+        }
         case Ending::NoArgument:
             expected = usageBox();
             bands = {{1, 3, kYellowOnRed}, {4, 25, kLightGreyOnBlack}};
@@ -753,6 +795,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ThreeThousandRecords", Ending::Converted, 3000, false},
                       EndCase{"ThreeRecordsWithoutColour", Ending::Converted, 3, true},
                       EndCase{"MissingConfiguration", Ending::MissingConfiguration, 0, false},
+                      EndCase{"MissingListDirectory", Ending::MissingListDirectory, 0, false},
                       EndCase{"NoArgument", Ending::NoArgument, 0, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
@@ -1050,15 +1093,19 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 53);
-    // The box (rows 14 to 17) lies below the terminal: the final screen follows as text.
+    // The box (rows 14 to 17) lies below the terminal: the final screen follows as text,
+    // the line of standard error below the box in it, and the cursor below that line.
     const std::string text = paneText(shot);
     const std::size_t code = text.find("Error code [ 53 ] has occored");
     const std::size_t meaning = text.find("Meaning : File not found");
+    const std::size_t line = text.find("quenlo: error 53 (File not found): q.cfg");
     ASSERT_NE(code, std::string::npos) << text;
     ASSERT_NE(meaning, std::string::npos) << text;
+    ASSERT_NE(line, std::string::npos) << text;
     EXPECT_LT(code, meaning);
+    EXPECT_LT(meaning, line);
     EXPECT_TRUE(shot.cursorShown);
-    EXPECT_EQ(shot.cursorRow, 11);
+    EXPECT_EQ(shot.cursorRow, 4);
     EXPECT_EQ(shot.cursorColumn, 0);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     ASSERT_EQ(pane.letShellGoOn().status, 0);

@@ -637,18 +637,31 @@ TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
     EXPECT_EQ(tty.writes().back(), "\r\nagain");
 }
 
-TEST(DisplayLive, WithoutAThreadToDrawWithTheScreenIsDumpedAtTheEnd) {
+// Without a thread to draw with, the run's own thread draws each frame as it comes: the
+// terminal shows the screen during the run and is handed back at the end, as with a writer.
+TEST(DisplayLive, WithoutAThreadToDrawWithTheRunDrawsLiveItself) {
     ScreenTerminal tty;
     tty.noThreads = true;
     Screen screen(tty);
     screen.display.start();
+    ASSERT_EQ(tty.writes().size(), 1u);  // the first frame, sent before start returns
+    EXPECT_TRUE(tty.writes()[0].starts_with(terminalSetup()));
     screen.console.locate(5, 5);
     screen.console.write("text\a");
+    tty.now += 50;
     screen.display.refresh();
+    ASSERT_EQ(tty.writes().size(), 2u);
+    EXPECT_EQ(count(tty.writes()[1], "\a"), 1u);
+    EXPECT_EQ(replayed(tty).text(5, 5, 4), U"text");
+    screen.console.locate(9, 1);
+    screen.console.write("last");
     screen.display.finish();
-    EXPECT_EQ(tty.writes(), (std::vector<std::string>{"\a", screenDump(screen.console.cells())}));
+    const TerminalReplay terminal = replayed(tty);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    expectShowsModel(terminal, screen.console);
+    EXPECT_TRUE(tty.writes().back().ends_with(terminalRestoreAt(9, 5, {25, 80})));
     EXPECT_EQ(tty.liveBegun, 1);
-    EXPECT_EQ(tty.liveEnded, 1);  // the modes are handed back at once
+    EXPECT_EQ(tty.liveEnded, 1);
 }
 
 TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack) {

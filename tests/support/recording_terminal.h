@@ -47,6 +47,11 @@ class RecordingTerminal : public StandardStreams, public TerminalControl {
         return output_;
     }
     const std::string& errors() const { return errors_; }
+    // Standard error was written only after the last byte of standard output.
+    bool errorsAfterOutput() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return !errors_.empty() && firstErrorAt_ == output_.size();
+    }
     int keyWaits() const { return keyWaits_; }
     // Writes tried after one had failed.
     int writesAfterFailure() const {
@@ -73,7 +78,11 @@ class RecordingTerminal : public StandardStreams, public TerminalControl {
         output_.append(bytes);
         return {};
     }
-    void writeStderr(std::string_view bytes) override { errors_.append(bytes); }
+    void writeStderr(std::string_view bytes) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (errors_.empty()) firstErrorAt_ = output_.size();
+        errors_.append(bytes);
+    }
     TerminalSize size() override { return {}; }
     void waitForKey() override { ++keyWaits_; }
     void beginLive() override {}
@@ -100,6 +109,7 @@ class RecordingTerminal : public StandardStreams, public TerminalControl {
     std::optional<std::size_t> outputLeft_;
     OutputResult failure_;
     std::string errors_;
+    std::size_t firstErrorAt_ = 0;  // the bytes of standard output before the first error
     bool stdinTerminal_ = false;
     bool stdoutTerminal_ = false;
     bool stderrTerminal_ = false;
