@@ -73,6 +73,9 @@ constexpr std::size_t kRestoreCapacity = 512;
 constexpr long long kForegroundLookMillis = 50;
 // One wait of a write for the terminal to take more.
 constexpr int kPollStepMillis = 10;
+// How long a terminal that takes nothing is waited for while the terminal is to be handed
+// back: a live write gives up then, and the restore bytes take the place of what it holds.
+constexpr int kHeldPatienceMillis = 50;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -113,6 +116,7 @@ struct SignalState {
     std::atomic<bool> writing{false};
     std::atomic<bool> outputHeld{false};
     std::atomic<unsigned> stops{0};
+    std::atomic<bool> lastWriteWithheld{false};  // the last live write was given up
     // The run's own look at the foreground, for a return to it that no SIGCONT tells of.
     std::atomic<bool> wasForeground{false};
     long long lastForegroundLook = 0;  // the run's thread only
@@ -203,23 +207,33 @@ std::size_t copyRestore(char* into) {
     return 0;
 }
 
-// Writes to the terminal for at most kTerminalStallMillis. Without a descriptor of its own,
-// standard output is made non-blocking for the time, so that neither a stopped terminal nor
-// a write of another thread keeps it waiting.
-void writeWithin(const char* bytes, std::size_t length) {
-    const long long deadline = monotonicMillis() + kTerminalStallMillis;
+// Writes to the terminal for at most `millis`: true when it took every byte. Without a
+// descriptor of its own, standard output is made non-blocking for the time, so that neither
+// a stopped terminal nor a write of another thread keeps it waiting.
+bool writeWithin(const char* bytes, std::size_t length, int millis) {
+    const long long deadline = monotonicMillis() + millis;
     if (const int fd = state.liveFd.load(); fd >= 0) {
-        writeAll(handlerCalls(), fd, bytes, length, deadline);
-        return;
+        return writeAll(handlerCalls(), fd, bytes, length, deadline).error == 0;
     }
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags < 0) return;
+    if (flags < 0) return false;
     ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, deadline);
+    const bool written = writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, deadline).error == 0;
     ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+    return written;
 }
 
-// Holds output and waits, at most kTerminalStallMillis, until no write is under way.
+// Writes the bytes that hand the terminal back. A terminal that takes nothing (output stopped
+// with Ctrl-S) still holds the frames the program sent it: they are thrown away, so that the
+// restore bytes are what it shows when its output goes on.
+void writeRestore(const char* bytes, std::size_t length) {
+    if (length == 0 || writeWithin(bytes, length, kHeldPatienceMillis)) return;
+    ::tcflush(STDOUT_FILENO, TCOFLUSH);
+    writeWithin(bytes, length, kTerminalStallMillis - kHeldPatienceMillis);
+}
+
+// Holds output and waits until no write is under way: at most kTerminalStallMillis, and a
+// write to a terminal that takes nothing gives up after kHeldPatienceMillis of it.
 void holdOutput() {
     state.outputHeld.store(true);
     if (!state.live.load()) return;
@@ -236,7 +250,7 @@ void handBack() {
     if (!ownsTerminal(STDOUT_FILENO)) return;
     char bytes[kRestoreCapacity];
     const std::size_t length = copyRestore(bytes);
-    writeWithin(bytes, length);
+    writeRestore(bytes, length);
 }
 
 // ---- The handlers ----------------------------------------------------------------------
@@ -359,18 +373,6 @@ const sigset_t& handledSignals() {
     return set;
 }
 
-// Opens the terminal of standard output once more, for live frames: a descriptor of the
-// program's own that never blocks. -1 when it cannot be opened.
-int openLiveDescriptor() {
-    char name[256];
-    if (::ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return -1;
-    int fd;
-    do {
-        fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 OutputResult writeFailure(int error) {
     return {isFullDeviceError(error) ? OutputOutcome::Full : OutputOutcome::Failed,
             std::generic_category().message(error)};
@@ -402,7 +404,9 @@ OutputResult writeWhole(const PosixCalls& calls, std::string_view bytes) {
         const int error = errno;
         if (error == EINTR) continue;
         if (error != EAGAIN && error != EWOULDBLOCK) return writeFailure(error);
-        if (monotonicMillis() - lastProgress >= kTerminalStallMillis) {
+        const long long stalled = monotonicMillis() - lastProgress;
+        if (stalled >= kTerminalStallMillis ||
+            (state.outputHeld.load() && stalled >= kHeldPatienceMillis)) {
             return withheld("the terminal takes no output");
         }
         struct pollfd ready = {fd, POLLOUT, 0};
@@ -412,6 +416,16 @@ OutputResult writeWhole(const PosixCalls& calls, std::string_view bytes) {
 }
 
 }  // namespace
+
+int openTerminalOf(int fd) {
+    char name[256];
+    if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+    int opened;
+    do {
+        opened = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    return opened;
+}
 
 void ignoreWriteSignals() {
     struct sigaction ignore;
@@ -466,7 +480,7 @@ TerminalEvents takeSignalEvents() {
 void takeOverLiveModes() {
     struct termios now;
     if (::tcgetattr(STDOUT_FILENO, &now) != 0) return;
-    const int fd = openLiveDescriptor();
+    const int fd = openTerminalOf(STDOUT_FILENO);
     {
         const HeldSignals held;
         state.liveFd.store(fd);
@@ -481,6 +495,13 @@ void takeOverLiveModes() {
 
 void giveBackLiveModes() {
     const HeldSignals held;
+    // The final frame, which hands the terminal back itself, did not reach a held terminal:
+    // the restore bytes of the frame before it do.
+    if (state.live.load() && state.lastWriteWithheld.load() && ownsTerminal(STDOUT_FILENO)) {
+        char bytes[kRestoreCapacity];
+        const std::size_t length = copyRestore(bytes);
+        writeRestore(bytes, length);
+    }
     state.liveModes.wanted.store(false);
     if (state.liveModes.applied.exchange(false) && ownsTerminal(STDOUT_FILENO)) {
         ::tcsetattr(STDOUT_FILENO, TCSANOW, &state.liveModes.original);
@@ -502,6 +523,7 @@ OutputResult writeLive(const PosixCalls& calls, std::string_view bytes) {
         result = writeWhole(calls, bytes);
     }
     state.writing.store(false);
+    state.lastWriteWithheld.store(result.outcome == OutputOutcome::Withheld);
     return result;
 }
 

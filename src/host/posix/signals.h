@@ -39,6 +39,10 @@ namespace quenlo {
 // How long a wait for a terminal that takes no bytes may last before it gives up.
 inline constexpr int kTerminalStallMillis = 250;
 
+// Opens the terminal on `fd` once more: a descriptor of the program's own, for writing, that
+// never blocks (and so leaves the flags of the shell's descriptor alone). -1 when it cannot.
+int openTerminalOf(int fd);
+
 // Ignores SIGPIPE and SIGXFSZ, before anything else of the process.
 void ignoreWriteSignals();
 

@@ -59,6 +59,16 @@ OutputResult PosixTerminal::writeStdout(std::string_view bytes) {
 }
 
 void PosixTerminal::writeStderr(std::string_view bytes) {
+    // To a terminal through a descriptor of its own that never blocks, so that a terminal
+    // that takes nothing (output stopped with Ctrl-S) does not hold up the end of the run.
+    if (::isatty(STDERR_FILENO) == 1) {
+        const Descriptor terminal(openTerminalOf(STDERR_FILENO), {&calls_});
+        if (terminal) {
+            writeAll(calls_, terminal.get(), bytes.data(), bytes.size(),
+                     monotonicMillis() + kTerminalStallMillis);
+            return;
+        }
+    }
     writeAll(calls_, STDERR_FILENO, bytes.data(), bytes.size());
 }
 
