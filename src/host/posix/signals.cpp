@@ -207,27 +207,28 @@ std::size_t copyRestore(char* into) {
     return 0;
 }
 
-// Writes to the terminal for at most `millis`: true when it took every byte. Without a
-// descriptor of its own, standard output is made non-blocking for the time, so that neither
-// a stopped terminal nor a write of another thread keeps it waiting.
-bool writeWithin(const char* bytes, std::size_t length, int millis) {
+// Writes to the terminal for at most `millis`: 0, or the error that stopped it (EAGAIN for a
+// terminal that took nothing more in time). Without a descriptor of its own, standard output
+// is made non-blocking for the time, so that neither a stopped terminal nor a write of
+// another thread keeps it waiting.
+int writeWithin(const char* bytes, std::size_t length, int millis) {
     const long long deadline = monotonicMillis() + millis;
     if (const int fd = state.liveFd.load(); fd >= 0) {
-        return writeAll(handlerCalls(), fd, bytes, length, deadline).error == 0;
+        return writeAll(handlerCalls(), fd, bytes, length, deadline).error;
     }
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags < 0) return false;
+    if (flags < 0) return errno;
     ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    const bool written = writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, deadline).error == 0;
+    const int error = writeAll(handlerCalls(), STDOUT_FILENO, bytes, length, deadline).error;
     ::fcntl(STDOUT_FILENO, F_SETFL, flags);
-    return written;
+    return error;
 }
 
 // Writes the bytes that hand the terminal back. A terminal that takes nothing (output stopped
-// with Ctrl-S) still holds the frames the program sent it: they are thrown away, so that the
+// with Ctrl-S) may still hold frames the program sent it: they are thrown away, so that the
 // restore bytes are what it shows when its output goes on.
 void writeRestore(const char* bytes, std::size_t length) {
-    if (length == 0 || writeWithin(bytes, length, kHeldPatienceMillis)) return;
+    if (length == 0 || writeWithin(bytes, length, kHeldPatienceMillis) != EAGAIN) return;
     ::tcflush(STDOUT_FILENO, TCOFLUSH);
     writeWithin(bytes, length, kTerminalStallMillis - kHeldPatienceMillis);
 }
