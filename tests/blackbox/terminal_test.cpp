@@ -354,8 +354,11 @@ class TmuxPane : public Pane {
 // its command lines.
 class ShellPane : public Pane {
   public:
-    ShellPane(const TempDir& control, const std::string& workDir) : Pane(control) {
-        start(workDir, kRows, "exec env PS1='> ' sh -i");
+    // `shell` is the interactive shell's command: the POSIX shell, or bash.
+    ShellPane(const TempDir& control, const std::string& workDir,
+              const std::string& shell = "sh -i")
+        : Pane(control) {
+        start(workDir, kRows, "exec env PS1='> ' " + shell);
     }
     // Types `line` and Enter, once the shell shows its prompt.
     ::testing::AssertionResult type(const std::string& line) const {
@@ -736,8 +739,10 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             expected.put(18, 1,
                          "quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
                              hostReason("No such file or directory", "Path not found."));
-            bands = {{1, 10, kYellowOnBlue},     {11, 11, kRedOnLightGrey},
-                     {12, 13, kLightGreyOnBlack}, {14, 17, kYellowOnRed},
+            bands = {{1, 10, kYellowOnBlue},
+                     {11, 11, kRedOnLightGrey},
+                     {12, 13, kLightGreyOnBlack},
+                     {14, 17, kYellowOnRed},
                      {19, 25, kLightGreyOnBlack}};
             status = 76;
             cursorRow = 19;
@@ -1152,6 +1157,186 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 }
+
+// ---- Job control --------------------------------------------------------------------------
+
+// The interactive shells a user runs the program from: they differ in when they send SIGCONT
+// (bash not to a job that runs in the background already when it is brought to the front).
+struct JobShell {
+    const char* name;
+    const char* command;
+};
+
+void PrintTo(const JobShell& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<JobShell> {
+  protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        if (IsSkipped()) return;
+        QUENLO_SKIP_UNDER_WINE("Windows has no job control");
+        if (runCommand({"sh", "-c",
+                        std::string("command -v ") + std::string(GetParam().command).substr(0, 4)})
+                .status != 0) {
+            GTEST_SKIP() << GetParam().command << " is not installed";
+        }
+        writeFile(work_ / "q.cfg", configFile(kConfig));
+        writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+    }
+    // `stty -a` typed in the shell into the control directory as `name`, and read back.
+    std::string shellModes(const ShellPane& pane, const std::string& name) {
+        const std::string c = control_.path();
+        if (!pane.type("stty -a > '" + c + "/" + name + ".tmp' && mv '" + c + "/" + name +
+                       ".tmp' '" + c + "/" + name + "'")) {
+            return "not typed";
+        }
+        if (!waitUntil([&] { return fileExists(control_ / name); })) return "not taken";
+        return readFile(control_ / name);
+    }
+    std::size_t dataFiles() const { return dataFileNumbers(work_.path()).size(); }
+    // Every data file of the list written, each with its nine lines.
+    void expectAllDataFiles() const {
+        ASSERT_EQ(dataFiles(), static_cast<std::size_t>(kRecords));
+        for (int k : {1, kRecords / 2, kRecords}) {
+            EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        }
+    }
+
+    static constexpr int kRecords = 60000;
+};
+
+// Started with `&`, the run writes nothing to the terminal and leaves its modes alone, and the
+// conversion goes to its end; its status tells the result.
+TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal) {
+    ShellPane pane(control_, work_.path(), GetParam().command);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"}) + " &"));
+    ASSERT_TRUE(waitUntil([&] { return dataFiles() > 100; })) << pane.snapshot().raw;
+    EXPECT_EQ(shellModes(pane, "stty.running"), pane.stty("before"));
+    ASSERT_TRUE(pane.type(pane.thenRecord("wait")));
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 0);
+    expectAllDataFiles();
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    EXPECT_EQ(paneText(shot).find("PCBoard"), std::string::npos) << paneText(shot);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_TRUE(showsInDefaultColours(shot, shot.cursorRow, shot.cursorColumn - 2, "> "))
+        << shot.raw;
+}
+
+// Ctrl-Z, then `bg`: the conversion goes on behind the shell, which keeps its modes and its
+// screen; `fg` brings the whole screen back, and the run ends as in the front.
+TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
+    ShellPane pane(control_, work_.path(), GetParam().command);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const pid_t pid = pane.pid();
+    ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
+    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
+
+    ASSERT_TRUE(pane.type("bg"));
+    const std::size_t atBg = dataFiles();
+    ASSERT_TRUE(waitUntil([&] { return dataFiles() > atBg + 1000; }))
+        << "the conversion does not go on in the background";
+    EXPECT_EQ(shellModes(pane, "stty.background"), pane.stty("before"));
+    // What the shell writes stays as it wrote it: the run draws nothing meanwhile.
+    ASSERT_TRUE(pane.type("echo 'MARK''ED'"));
+    ASSERT_TRUE(
+        waitUntil([&] { return paneText(pane.snapshot()).find("MARKED") != std::string::npos; }));
+    const std::size_t marked = dataFiles();
+    ASSERT_TRUE(waitUntil([&] { return dataFiles() > marked + 1000 || dataFiles() == kRecords; }));
+    const Snapshot behind = pane.snapshot();
+    EXPECT_TRUE(behind.cursorShown);
+    ASSERT_GE(behind.cursorRow, 1);
+    EXPECT_EQ(behind.text[behind.cursorRow - 1].rfind("MARKED ", 0), 0u) << paneText(behind);
+    EXPECT_TRUE(showsInDefaultColours(behind, behind.cursorRow, 0, "> ")) << behind.raw;
+
+    ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 0);
+    expectAllDataFiles();
+    // Brought to the front, the screen was drawn again in full: the shell's lines are gone.
+    ExpectedPane expected = panelWithRecord(kRecords);
+    expected.put(13, 1, "> ");
+    EXPECT_TRUE(showsText(shot, expected));
+    EXPECT_TRUE(showsColours(shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}}))
+        << shot.raw;
+    EXPECT_EQ(shot.cursorRow, 12);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
+// `kill %1` on a stopped run ends it as the shell expects: the data file being written is
+// completed, the status is 143, and the terminal stays the shell's.
+TEST_P(TerminalJobs, KillOnAStoppedRunEndsIt) {
+    if (std::string(GetParam().name) == "PosixShell") {
+        GTEST_SKIP() << "the POSIX shell's kill does not continue a stopped job, so that no "
+                        "program can end before it is continued";
+    }
+    ShellPane pane(control_, work_.path(), GetParam().command);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const pid_t pid = pane.pid();
+    ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
+    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
+    ASSERT_TRUE(pane.type(pane.thenRecord("kill %1; wait %1")));
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 128 + SIGTERM);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    EXPECT_TRUE(shot.cursorShown);
+    const std::vector<int> numbers = dataFileNumbers(work_.path());
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_LT(numbers.size(), static_cast<std::size_t>(kRecords)) << "the run was not ended";
+    EXPECT_EQ(numbers.back(), static_cast<int>(numbers.size()));
+    for (int k : {1, numbers.back()}) {
+        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+    }
+}
+
+// Output held with Ctrl-S while the writer waits for the terminal: a stop still stops the run
+// at once, and the conversion was not held up by the terminal.
+TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
+    ShellPane pane(control_, work_.path(), GetParam().command);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
+    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
+    const pid_t pid = pane.pid();
+    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
+    const std::size_t held = dataFiles();
+    ASSERT_TRUE(waitUntil([&] { return dataFiles() > held + 2000; }))
+        << "the conversion is held up by the terminal";
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << "the stop is held up";
+    const std::size_t stopped = dataFiles();
+    EXPECT_LT(stopped, static_cast<std::size_t>(kRecords)) << "the run ended before the stop";
+    ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
+    ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 0);
+    expectAllDataFiles();
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    ExpectedPane expected = panelWithRecord(kRecords);
+    expected.put(13, 1, "> ");
+    EXPECT_TRUE(showsText(shot, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, TerminalJobs,
+                         ::testing::Values(JobShell{"PosixShell", "sh -i"},
+                                           JobShell{"Bash", "bash --norc --noprofile -i"}),
+                         [](const ::testing::TestParamInfo<JobShell>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quenlo::test
