@@ -1,5 +1,6 @@
-// The file operations of the program, under file numbers 1 to 255, and the code each of
-// their failures raises. Output to a text file goes through one 512-byte block per file.
+// The file operations of the program, under file numbers 1 to 255. Each failure raises the
+// code files/failure_codes.h gives it. Output to a text file goes through one 512-byte block
+// per file.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "files/failure_codes.h"  // the codes the operations below raise
 #include "host/file_system.h"
 
 namespace quenlo {
@@ -18,12 +20,6 @@ enum class FileMode {
     Output,  // a text file written line by line, its old content discarded
     Random,  // blocks read at byte positions; opened for reading only, never written
 };
-
-// The operations a failure can come from, for the code it raises.
-enum class FileOperation { OpenInput, OpenOutput, OpenRandom, Read, Store, Close, Lock };
-
-// The code a host failure raises in an operation.
-ErrorCode failureCode(FileOperation operation, HostFailure failure);
 
 inline constexpr std::size_t kBlockSize = 512;
 
