@@ -14,7 +14,6 @@ namespace {
 constexpr std::int64_t kMaxOffset = 2147483647;
 constexpr std::size_t kInputChunk = 4096;
 constexpr std::size_t kRandomWindow = 65536;
-constexpr char kEndOfFileMark = 26;
 }  // namespace
 
 // How the lines of an input file end, decided by its first CR or LF byte.

@@ -23,6 +23,9 @@ enum class FileMode {
 
 inline constexpr std::size_t kBlockSize = 512;
 
+// Byte 26, the old end-of-file mark: the data of a text file ends before it.
+inline constexpr char kEndOfFileMark = 26;
+
 class FileTable {
   public:
     explicit FileTable(FileSystem& fileSystem);
