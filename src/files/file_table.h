@@ -60,6 +60,10 @@ class FileTable {
     void lockWorkingDirectory(Where where = Where::current());
 
   private:
+    // What an open file keeps in each mode, and what every open file has beside it.
+    struct InputState;
+    struct OutputState;
+    struct RandomState;
     struct OpenFile;
     // The code and the host's reason of a failed store; code 0 when it succeeded.
     struct StoreResult {
@@ -71,10 +75,11 @@ class FileTable {
     void checkNumber(int number, std::string_view name, Where where);
     void adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
                Where where);
-    int fillInput(OpenFile& f, Where where);  // the next byte of an input file, or -1
+    // The next byte of an input file, or -1.
+    int fillInput(OpenFile& f, InputState& input, Where where);
     // Stores the block of an output file. A full medium closes the file at once and raises
     // 61; any other failure is returned.
-    StoreResult storeBlock(int number, OpenFile& f, Where where);
+    StoreResult storeBlock(int number, OpenFile& f, OutputState& output, Where where);
     void release(int number);
 
     FileSystem& fileSystem_;
