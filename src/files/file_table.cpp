@@ -97,8 +97,10 @@ FileTable::OpenFile& FileTable::file(int number, Where where) {
     return *files_[number];
 }
 
-void FileTable::release(int number) {
+HostStatus FileTable::closeAndRelease(int number) {
+    const HostStatus closed = fileSystem_.close(files_[number]->handle);
     files_[number].reset();
+    return closed;
 }
 
 void FileTable::checkNumber(int number, std::string_view name, Where where) {
@@ -258,30 +260,28 @@ bool FileTable::atEnd(int number, Where where) {
     return byte < 0 || byte == kEndOfFileMark;
 }
 
-FileTable::StoreResult FileTable::storeBlock(int number, OpenFile& f, OutputState& output,
-                                             Where where) {
+void FileTable::storeBlock(int number, OpenFile& f, OutputState& output, Where where) {
     if (output.discardPending) {
         if (const HostStatus discarded = fileSystem_.truncate(f.handle);
             discarded.failure != HostFailure::None) {
-            return {failureCode(FileOperation::Store, discarded.failure), discarded.reason};
+            raiseError(failureCode(FileOperation::Store, discarded.failure), f.subject,
+                       discarded.reason, where);
         }
         output.discardPending = false;
     }
-    if (output.block.empty()) return {};
+    if (output.block.empty()) return;
     const IoResult put = fileSystem_.write(f.handle, output.block);
     const std::size_t offered = output.block.size();
     output.block.clear();
     if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
-        return {failureCode(FileOperation::Store, put.failure), put.reason};
+        raiseError(failureCode(FileOperation::Store, put.failure), f.subject, put.reason, where);
     }
     if (put.failure == HostFailure::DiskFull || put.count < offered) {
         // The medium is full: the file is closed at once and keeps what it took.
-        fileSystem_.close(f.handle);
-        const std::string subject = std::move(f.subject);
-        release(number);
-        raiseError(61, subject, put.reason, where);
+        std::string subject = std::move(f.subject);
+        closeAndRelease(number);
+        raiseError(61, std::move(subject), put.reason, where);
     }
-    return {};
 }
 
 void FileTable::writeLine(int number, std::string_view text, Where where) {
@@ -295,11 +295,7 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
     }
     auto put = [&](std::string_view bytes) {
         while (!bytes.empty()) {
-            if (output.block.size() == kBlockSize) {
-                if (const StoreResult stored = storeBlock(number, f, output, where);
-                    stored.code != 0)
-                    raiseError(stored.code, f.subject, stored.reason, where);
-            }
+            if (output.block.size() == kBlockSize) storeBlock(number, f, output, where);
             const std::size_t room = std::min(kBlockSize - output.block.size(), bytes.size());
             output.block.append(bytes.substr(0, room));
             bytes.remove_prefix(room);
@@ -312,14 +308,18 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
 void FileTable::close(int number, Where where) {
     if (number < 1 || number > 255 || !files_[number]) return;
     OpenFile& f = *files_[number];
-    StoreResult stored;
     if (auto* output = std::get_if<OutputState>(&f.state)) {
-        stored = storeBlock(number, f, *output, where);
+        try {
+            storeBlock(number, f, *output, where);
+        } catch (const QuenloError&) {
+            // The store's failure is raised with the file closed and its number free, whatever
+            // the host says to the close; a full medium has closed the file already.
+            if (files_[number]) closeAndRelease(number);
+            throw;
+        }
     }
-    const HostStatus closed = fileSystem_.close(f.handle);
     const std::string subject = std::move(f.subject);
-    release(number);
-    if (stored.code != 0) raiseError(stored.code, subject, stored.reason, where);
+    const HostStatus closed = closeAndRelease(number);
     if (closed.failure != HostFailure::None) {
         raiseError(failureCode(FileOperation::Close, closed.failure), subject, closed.reason,
                    where);

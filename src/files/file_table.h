@@ -65,11 +65,6 @@ class FileTable {
     struct OutputState;
     struct RandomState;
     struct OpenFile;
-    // The code and the host's reason of a failed store; code 0 when it succeeded.
-    struct StoreResult {
-        ErrorCode code = 0;
-        std::string reason;
-    };
     OpenFile& file(int number, Where where);
     // The checks of the number before an opening, then the file adopted or the failure raised.
     void checkNumber(int number, std::string_view name, Where where);
@@ -77,10 +72,13 @@ class FileTable {
                Where where);
     // The next byte of an input file, or -1.
     int fillInput(OpenFile& f, InputState& input, Where where);
-    // Stores the block of an output file. A full medium closes the file at once and raises
-    // 61; any other failure is returned.
-    StoreResult storeBlock(int number, OpenFile& f, OutputState& output, Where where);
-    void release(int number);
+    // Stores the block of an output file, discarding the old content first while that is still
+    // to be done. A failed discard raises and leaves the block as it was; a refused write
+    // raises and loses that block; either way the file stays open. A full medium closes the
+    // file at once and raises 61.
+    void storeBlock(int number, OpenFile& f, OutputState& output, Where where);
+    // Closes the file's handle and frees its number; returns the host's answer to the close.
+    HostStatus closeAndRelease(int number);
 
     FileSystem& fileSystem_;
     std::array<std::unique_ptr<OpenFile>, 256> files_;
