@@ -122,6 +122,28 @@ TEST_F(FileOps, ARandomReadFailsOnlyWhenTheBytesAskedForAreNotThere) {
     }
 }
 
+TEST_F(FileOps, AFailedReadLeavesNothingBehindForTheNextRead) {
+    // A line file: the first read takes the whole file, the second fails, the third finds the
+    // end.
+    writeFile(dir / "IN.TXT", "one\r\n");
+    fileSystem.inject(failCall(HostCall::Read, HostFailure::DeviceFailure, 2, "IN.TXT"));
+    files.open(1, "IN.TXT", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "one");
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 57);
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+    // A random file: a read ahead that reached the end, then a read before it that fails;
+    // the same read again is answered by the host.
+    const std::string content = std::string(50, 'a') + std::string(50, 'z');
+    writeFile(dir / "LIST", content);
+    fileSystem.inject(failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 2, "LIST"));
+    files.open(2, "LIST", FileMode::Random);
+    EXPECT_EQ(readAt(2, 51, 30), content.substr(50, 30));
+    EXPECT_EQ(raisedCode([&] { readAt(2, 1, 30); }), 57);
+    EXPECT_EQ(readAt(2, 1, 30), content.substr(0, 30));
+    EXPECT_FALSE(files.atEnd(2));
+}
+
 TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
     const std::string content = "one\r\ntwo\r\nthree\r\n";
     struct Case {
@@ -393,6 +415,10 @@ TEST_F(FileOps, InputEndTestTellsWhetherAByteIsLeft) {
     EXPECT_FALSE(files.atEnd(1));
     files.readLine(1);
     EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+    EXPECT_TRUE(files.atEnd(1));
+    // The host was asked twice: once for the bytes, once more for the end, which stays.
+    EXPECT_EQ(fileSystem.calls(HostCall::Read), 2);
 }
 
 TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
