@@ -20,13 +20,12 @@ constexpr std::size_t kRandomWindow = 65536;
 // How the lines of an input file end, decided by its first CR or LF byte.
 enum class LineEnds { Undecided, CarriageReturn, LineFeed };
 
-// An input file: bytes read ahead, the read position in them, whether the host has no more,
-// and whether byte 26 was met.
+// An input file: bytes read ahead, the read position in them, and whether the host has no
+// more. The position never passes byte 26, so every read after it meets it again.
 struct FileTable::InputState {
     std::vector<char> readAhead;
     std::size_t position = 0;
     bool hostDone = false;
-    bool markSeen = false;
     LineEnds lineEnds = LineEnds::Undecided;
 };
 
@@ -170,18 +169,14 @@ int FileTable::fillInput(OpenFile& f, InputState& input, Where where) {
 std::string FileTable::readLine(int number, Where where) {
     OpenFile& f = file(number, where);
     InputState& input = f.stateIn<InputState>(where);
-    auto peek = [&] { return input.markSeen ? -1 : fillInput(f, input, where); };
+    auto peek = [&] { return fillInput(f, input, where); };
     auto next = [&] {
         const int byte = peek();
-        if (byte == kEndOfFileMark) {
-            input.markSeen = true;
-            return -1;
-        }
+        if (byte == kEndOfFileMark) return -1;
         if (byte >= 0) ++input.position;
         return byte;
     };
     if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
-        if (first == kEndOfFileMark) input.markSeen = true;
         raiseError(62, f.subject, {}, where);
     }
     std::string line;
@@ -255,7 +250,6 @@ bool FileTable::atEnd(int number, Where where) {
     OpenFile& f = file(number, where);
     if (const auto* random = std::get_if<RandomState>(&f.state)) return random->endState;
     InputState& input = f.stateIn<InputState>(where);
-    if (input.markSeen) return true;
     const int byte = fillInput(f, input, where);
     return byte < 0 || byte == kEndOfFileMark;
 }
