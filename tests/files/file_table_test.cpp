@@ -133,13 +133,14 @@ TEST_F(FileOps, AFailedReadLeavesNothingBehindForTheNextRead) {
     EXPECT_TRUE(files.atEnd(1));
     EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
     // A random file: a read ahead that reached the end, then a read before it that fails;
-    // the same read again is answered by the host.
+    // the host answers the reads after it, in what was read ahead before and outside it.
     const std::string content = std::string(50, 'a') + std::string(50, 'z');
     writeFile(dir / "LIST", content);
     fileSystem.inject(failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 2, "LIST"));
     files.open(2, "LIST", FileMode::Random);
     EXPECT_EQ(readAt(2, 51, 30), content.substr(50, 30));
     EXPECT_EQ(raisedCode([&] { readAt(2, 1, 30); }), 57);
+    EXPECT_EQ(readAt(2, 51, 30), content.substr(50, 30));
     EXPECT_EQ(readAt(2, 1, 30), content.substr(0, 30));
     EXPECT_FALSE(files.atEnd(2));
 }
@@ -408,17 +409,27 @@ TEST_F(FileOps, LinesFollowTheLineRules) {
 }
 
 TEST_F(FileOps, InputEndTestTellsWhetherAByteIsLeft) {
-    writeFile(dir / "A.TXT", "one\r\ntwo");
-    files.open(1, "A.TXT", FileMode::Input);
-    EXPECT_FALSE(files.atEnd(1));
-    files.readLine(1);
-    EXPECT_FALSE(files.atEnd(1));
-    files.readLine(1);
-    EXPECT_TRUE(files.atEnd(1));
-    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
-    EXPECT_TRUE(files.atEnd(1));
-    // The host was asked twice: once for the bytes, once more for the end, which stays.
-    EXPECT_EQ(fileSystem.calls(HostCall::Read), 2);
+    const std::pair<const char*, std::string> cases[] = {
+        {"two lines", "one\r\ntwo"},
+        {"a byte 0 first on the second line", "one\r\n\0two"s},
+    };
+    int n = 0;
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        const std::string name = "E" + std::to_string(++n) + ".TXT";
+        writeFile(dir / name, content);
+        files.open(1, name, FileMode::Input);
+        EXPECT_FALSE(files.atEnd(1));
+        EXPECT_EQ(files.readLine(1), "one");
+        EXPECT_FALSE(files.atEnd(1));
+        EXPECT_EQ(files.readLine(1), "two");
+        EXPECT_TRUE(files.atEnd(1));
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+        EXPECT_TRUE(files.atEnd(1));
+        // The host was asked twice: once for the bytes, once more for the end, which stays.
+        EXPECT_EQ(fileSystem.calls(HostCall::Read, name), 2);
+        files.close(1);
+    }
 }
 
 TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
