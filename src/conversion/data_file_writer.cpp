@@ -5,7 +5,7 @@
 namespace quenlo {
 
 std::string dataFileName(long long n) {
-    return " " + std::to_string(n) + ".dat";
+    return std::to_string(n) + ".dat";
 }
 
 std::string pageName(long long n) {
@@ -18,11 +18,11 @@ std::string diskPathUrl(std::string_view diskPath) {
     return url;
 }
 
-void writeDataFile(FileTable& files, int fileNumber, std::string_view displayName,
+void writeDataFile(FileTable& files, int fileNumber, std::string_view fileName,
                    const DirListRecord& record, std::string_view page,
                    const Configuration& configuration) {
     const std::string url = diskPathUrl(record.diskPath);
-    files.open(fileNumber, trimBlanks(displayName), FileMode::Output);
+    files.open(fileNumber, fileName, FileMode::Output);
     const std::string_view lines[] = {
         record.directoryPath,
         record.description,

@@ -9,15 +9,16 @@
 
 namespace quenlo {
 
-// A blank, the digits of n, ".dat": the form shown on screen.
+// The digits of n, ".dat".
 std::string dataFileName(long long n);
 // The digits of n, ".htm".
 std::string pageName(long long n);
 // "file:///" and the disk path, unchanged.
 std::string diskPathUrl(std::string_view diskPath);
 
-// Creates (or replaces) the data file under `fileNumber`, writes its nine lines and closes it.
-void writeDataFile(FileTable& files, int fileNumber, std::string_view displayName,
+// Creates (or replaces) the data file `fileName` under `fileNumber`, writes its nine lines and
+// closes it.
+void writeDataFile(FileTable& files, int fileNumber, std::string_view fileName,
                    const DirListRecord& record, std::string_view page,
                    const Configuration& configuration);
 

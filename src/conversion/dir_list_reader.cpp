@@ -4,10 +4,6 @@
 
 namespace quenlo {
 
-namespace {
-constexpr char kEndOfFileMark = 26;
-}  // namespace
-
 void DirListReader::open(std::string_view path) {
     files_.open(number_, path, FileMode::Random);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 #include <vector>
 
 #include "base/text_ops.h"
+#include "files/failure_codes.h"
 #include "files/name_intake.h"
 
 namespace quenlo {
@@ -13,87 +15,68 @@ namespace {
 constexpr std::int64_t kMaxOffset = 2147483647;
 constexpr std::size_t kInputChunk = 4096;
 constexpr std::size_t kRandomWindow = 65536;
-constexpr char kEndOfFileMark = 26;
 }  // namespace
-
-ErrorCode failureCode(FileOperation operation, HostFailure failure) {
-    using F = HostFailure;
-    using Op = FileOperation;
-    // The same in every operation: a lock or a write-protected medium is 70; a drive that is
-    // gone, not ready or cannot read its medium is 68, 71 or 72; a file that cannot be
-    // positioned refuses the move before a read (63), and is a device failure elsewhere.
-    switch (failure) {
-        case F::None:
-            return 0;
-        case F::Locked:
-        case F::WriteProtected:
-            return 70;
-        case F::InvalidDrive:
-            return 68;
-        case F::NotReady:
-            return 71;
-        case F::MediaError:
-            return 72;
-        case F::DiskFull:
-            return 61;
-        case F::SeekRefused:
-            return operation == Op::Read ? 63 : 57;
-        case F::DeviceFailure:
-            return 57;
-        default:
-            break;
-    }
-    // On a file already open, any other refusal of the host is 75.
-    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) return 75;
-    switch (failure) {
-        case F::PathNotFound:
-            return 76;
-        case F::FileNotFound:
-            return operation == Op::OpenOutput ? 76 : 53;
-        case F::AccessDenied:
-        case F::IsDirectory:
-        case F::SymbolicLink:
-            return 75;
-        case F::NameTooLong:
-        case F::BadName:
-            return 64;
-        case F::AlreadyOpen:
-            return 55;
-        case F::NoHandle:
-            if (operation == Op::OpenInput) return 53;
-            if (operation == Op::OpenRandom) return 75;
-            return 67;
-        case F::DirectoryFull:
-            return 67;
-        default:
-            return 57;
-    }
-}
 
 // How the lines of an input file end, decided by its first CR or LF byte.
 enum class LineEnds { Undecided, CarriageReturn, LineFeed };
 
+// An input file: bytes read ahead, the read position in them, and whether the host has no
+// more. The position never passes byte 26, so every read after it meets it again.
+struct FileTable::InputState {
+    std::vector<char> readAhead;
+    std::size_t position = 0;
+    bool hostDone = false;
+    LineEnds lineEnds = LineEnds::Undecided;
+};
+
+// An output file: the block, and whether the old content is still to be discarded.
+struct FileTable::OutputState {
+    std::string block;
+    bool discardPending = false;
+};
+
+// A random file: the end state and a window of the file read ahead.
+struct FileTable::RandomState {
+    bool endState = false;
+    std::vector<char> window;
+    std::int64_t windowStart = -1;
+    bool windowReachesEnd = false;
+};
+
 struct FileTable::OpenFile {
-    FileMode mode;
+    using ModeState = std::variant<InputState, OutputState, RandomState>;
+
     FileHandle handle;
     std::string subject;  // the name as given, for the failures of this file
     // Taken when first asked for: most files are never compared, and the look is a system call.
     FileId id;
     bool idKnown = false;
-    // Output: the block and whether the old content is still to be discarded.
-    std::string block;
-    bool discardPending = false;
-    // Input: bytes read ahead, the read position in them, and whether byte 26 was met.
-    std::vector<char> input;
-    std::size_t inputPos = 0;
-    bool inputDone = false;
-    bool markSeen = false;
-    LineEnds lineEnds = LineEnds::Undecided;
-    // Random: the end state and a window of the file read ahead.
-    bool endState = false;
-    std::vector<char> window;
-    std::int64_t windowStart = -1;
-    bool windowReachesEnd = false;
+    ModeState state;
+
+    // The state of a file just opened in `mode`. An output file that was there keeps its old
+    // content until its first block is stored; one just created has nothing to discard.
+    static ModeState initialState(FileMode mode, bool created) {
+        switch (mode) {
+            case FileMode::Output: {
+                OutputState output;
+                output.block.reserve(kBlockSize);
+                output.discardPending = !created;
+                return output;
+            }
+            case FileMode::Random:
+                return RandomState{};
+            case FileMode::Input:
+                break;
+        }
+        return InputState{};
+    }
+
+    // The state of the mode `State` stands for; 54 when the file is open in another mode.
+    template <class State>
+    State& stateIn(Where where) {
+        if (State* modeState = std::get_if<State>(&state)) return *modeState;
+        raiseError(54, subject, {}, where);
+    }
 };
 
 FileTable::FileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
@@ -113,8 +96,10 @@ FileTable::OpenFile& FileTable::file(int number, Where where) {
     return *files_[number];
 }
 
-void FileTable::release(int number) {
+HostStatus FileTable::closeAndRelease(int number) {
+    const HostStatus closed = fileSystem_.close(files_[number]->handle);
     files_[number].reset();
+    return closed;
 }
 
 void FileTable::checkNumber(int number, std::string_view name, Where where) {
@@ -131,15 +116,11 @@ void FileTable::adopt(int number, std::string_view name, FileMode mode, const Op
         raiseError(failureCode(operation, opened.failure), std::string(name), opened.reason, where);
     }
     auto f = std::make_unique<OpenFile>();
-    f->mode = mode;
     f->handle = opened.handle;
     f->subject = name;
     // Every open file is known by its identity, so that a second opening for writing finds it
     // whatever mode it is open in; the identity is taken when that check first needs it.
-    if (mode == FileMode::Output) {
-        f->block.reserve(kBlockSize);
-        f->discardPending = !opened.created;
-    }
+    f->state = OpenFile::initialState(mode, opened.created);
     files_[number] = std::move(f);
 }
 
@@ -163,41 +144,39 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     adopt(number, name, mode, fileSystem_.openForWriting(path, isOpenAlready), where);
 }
 
-int FileTable::fillInput(OpenFile& f, Where where) {
-    if (f.inputPos < f.input.size()) return static_cast<unsigned char>(f.input[f.inputPos]);
-    if (f.inputDone) return -1;
-    f.input.resize(kInputChunk);
-    const IoResult got = fileSystem_.read(f.handle, f.input);
+int FileTable::fillInput(OpenFile& f, InputState& input, Where where) {
+    if (input.position < input.readAhead.size()) {
+        return static_cast<unsigned char>(input.readAhead[input.position]);
+    }
+    if (input.hostDone) return -1;
+    input.readAhead.resize(kInputChunk);
+    const IoResult got = fileSystem_.read(f.handle, input.readAhead);
     // Bytes that came before a failure are used: only the byte asked for must be there, and
     // a failure beyond it is met again by the read that needs those bytes.
     if (got.failure != HostFailure::None && got.count == 0) {
-        f.input.clear();
+        input.readAhead.clear();
         raiseError(failureCode(FileOperation::Read, got.failure), f.subject, got.reason, where);
     }
-    f.input.resize(got.count);
-    f.inputPos = 0;
+    input.readAhead.resize(got.count);
+    input.position = 0;
     if (got.count == 0) {
-        f.inputDone = true;
+        input.hostDone = true;
         return -1;
     }
-    return static_cast<unsigned char>(f.input[0]);
+    return static_cast<unsigned char>(input.readAhead[0]);
 }
 
 std::string FileTable::readLine(int number, Where where) {
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Input) raiseError(54, f.subject, {}, where);
-    auto peek = [&] { return f.markSeen ? -1 : fillInput(f, where); };
+    InputState& input = f.stateIn<InputState>(where);
+    auto peek = [&] { return fillInput(f, input, where); };
     auto next = [&] {
         const int byte = peek();
-        if (byte == kEndOfFileMark) {
-            f.markSeen = true;
-            return -1;
-        }
-        if (byte >= 0) ++f.inputPos;
+        if (byte == kEndOfFileMark) return -1;
+        if (byte >= 0) ++input.position;
         return byte;
     };
     if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
-        if (first == kEndOfFileMark) f.markSeen = true;
         raiseError(62, f.subject, {}, where);
     }
     std::string line;
@@ -207,11 +186,11 @@ std::string FileTable::readLine(int number, Where where) {
     for (;;) {
         const int byte = next();
         if (byte < 0) break;
-        if (f.lineEnds == LineEnds::Undecided && (byte == 13 || byte == 10)) {
-            f.lineEnds = byte == 13 ? LineEnds::CarriageReturn : LineEnds::LineFeed;
+        if (input.lineEnds == LineEnds::Undecided && (byte == 13 || byte == 10)) {
+            input.lineEnds = byte == 13 ? LineEnds::CarriageReturn : LineEnds::LineFeed;
         }
         if (byte == 0) continue;
-        if (f.lineEnds == LineEnds::LineFeed) {
+        if (input.lineEnds == LineEnds::LineFeed) {
             if (byte == 10) break;
             if (carriageReturnHeld) add('\r');
             carriageReturnHeld = byte == 13;
@@ -233,96 +212,86 @@ std::size_t FileTable::readBlock(int number, std::int64_t position, std::string&
                                  Where where) {
     if (position < 1 || position > kMaxOffset) raiseError(63, where);
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Random) raiseError(54, f.subject, {}, where);
+    RandomState& random = f.stateIn<RandomState>(where);
     if (text.empty()) return 0;
     const std::int64_t offset = position - 1;
     const auto length = static_cast<std::int64_t>(text.size());
-    const std::int64_t windowEnd = f.windowStart + static_cast<std::int64_t>(f.window.size());
-    const bool inWindow = f.windowStart >= 0 && offset >= f.windowStart &&
-                          (offset + length <= windowEnd || f.windowReachesEnd);
+    const std::int64_t windowEnd =
+        random.windowStart + static_cast<std::int64_t>(random.window.size());
+    const bool inWindow = random.windowStart >= 0 && offset >= random.windowStart &&
+                          (offset + length <= windowEnd || random.windowReachesEnd);
     if (!inWindow) {
-        f.window.resize(std::max<std::size_t>(kRandomWindow, text.size()));
-        const IoResult got = fileSystem_.readAt(f.handle, offset, f.window);
+        random.window.resize(std::max<std::size_t>(kRandomWindow, text.size()));
+        const IoResult got = fileSystem_.readAt(f.handle, offset, random.window);
         // A failure after the bytes asked for is left to the read that needs the bytes after.
         if (got.failure != HostFailure::None && got.count < text.size()) {
-            f.window.clear();
-            f.windowStart = -1;
+            random.window.clear();
+            random.windowStart = -1;
             raiseError(failureCode(FileOperation::Read, got.failure), f.subject, got.reason, where);
         }
-        f.windowReachesEnd = got.failure == HostFailure::None && got.count < f.window.size();
-        f.window.resize(got.count);
-        f.windowStart = offset;
+        random.windowReachesEnd =
+            got.failure == HostFailure::None && got.count < random.window.size();
+        random.window.resize(got.count);
+        random.windowStart = offset;
     }
     const std::int64_t available = std::clamp<std::int64_t>(
-        f.windowStart + static_cast<std::int64_t>(f.window.size()) - offset, 0, length);
+        random.windowStart + static_cast<std::int64_t>(random.window.size()) - offset, 0, length);
     if (available > 0) {
-        std::memcpy(text.data(), f.window.data() + (offset - f.windowStart),
+        std::memcpy(text.data(), random.window.data() + (offset - random.windowStart),
                     static_cast<std::size_t>(available));
     }
     std::fill(text.begin() + available, text.end(), '\0');
-    f.endState = available < length;
+    random.endState = available < length;
     if (offset + available > kMaxOffset) raiseError(63, f.subject, {}, where);
     return static_cast<std::size_t>(available);
 }
 
 bool FileTable::atEnd(int number, Where where) {
     OpenFile& f = file(number, where);
-    switch (f.mode) {
-        case FileMode::Random:
-            return f.endState;
-        case FileMode::Input: {
-            if (f.markSeen) return true;
-            const int byte = fillInput(f, where);
-            return byte < 0 || byte == kEndOfFileMark;
-        }
-        case FileMode::Output:
-        default:
-            raiseError(54, f.subject, {}, where);
-    }
+    if (const auto* random = std::get_if<RandomState>(&f.state)) return random->endState;
+    InputState& input = f.stateIn<InputState>(where);
+    const int byte = fillInput(f, input, where);
+    return byte < 0 || byte == kEndOfFileMark;
 }
 
-FileTable::StoreResult FileTable::storeBlock(int number, OpenFile& f, Where where) {
-    if (f.discardPending) {
+void FileTable::storeBlock(int number, OpenFile& f, OutputState& output, Where where) {
+    if (output.discardPending) {
         if (const HostStatus discarded = fileSystem_.truncate(f.handle);
             discarded.failure != HostFailure::None) {
-            return {failureCode(FileOperation::Store, discarded.failure), discarded.reason};
+            raiseError(failureCode(FileOperation::Store, discarded.failure), f.subject,
+                       discarded.reason, where);
         }
-        f.discardPending = false;
+        output.discardPending = false;
     }
-    if (f.block.empty()) return {};
-    const IoResult put = fileSystem_.write(f.handle, f.block);
-    const std::size_t offered = f.block.size();
-    f.block.clear();
+    if (output.block.empty()) return;
+    const IoResult put = fileSystem_.write(f.handle, output.block);
+    const std::size_t offered = output.block.size();
+    output.block.clear();
     if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
-        return {failureCode(FileOperation::Store, put.failure), put.reason};
+        raiseError(failureCode(FileOperation::Store, put.failure), f.subject, put.reason, where);
     }
     if (put.failure == HostFailure::DiskFull || put.count < offered) {
         // The medium is full: the file is closed at once and keeps what it took.
-        fileSystem_.close(f.handle);
-        const std::string subject = std::move(f.subject);
-        release(number);
-        raiseError(61, subject, put.reason, where);
+        std::string subject = std::move(f.subject);
+        closeAndRelease(number);
+        raiseError(61, std::move(subject), put.reason, where);
     }
-    return {};
 }
 
 void FileTable::writeLine(int number, std::string_view text, Where where) {
     OpenFile& f = file(number, where);
-    if (f.mode != FileMode::Output) raiseError(54, f.subject, {}, where);
+    OutputState& output = f.stateIn<OutputState>(where);
     // The usual case: the line and its end fit into what is left of the block.
-    if (text.size() + 2 <= kBlockSize - f.block.size()) {
-        f.block.append(text);
-        f.block.append("\r\n");
+    if (text.size() + 2 <= kBlockSize - output.block.size()) {
+        output.block.append(text);
+        output.block.append("\r\n");
         return;
     }
     auto put = [&](std::string_view bytes) {
         while (!bytes.empty()) {
-            if (f.block.size() == kBlockSize) {
-                if (const StoreResult stored = storeBlock(number, f, where); stored.code != 0)
-                    raiseError(stored.code, f.subject, stored.reason, where);
-            }
-            const std::size_t room = std::min(kBlockSize - f.block.size(), bytes.size());
-            f.block.append(bytes.substr(0, room));
+            if (output.block.size() == kBlockSize) storeBlock(number, f, output, where);
+            const std::size_t room = std::min(kBlockSize - output.block.size(), bytes.size());
+            output.block.append(bytes.substr(0, room));
             bytes.remove_prefix(room);
         }
     };
@@ -333,12 +302,18 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
 void FileTable::close(int number, Where where) {
     if (number < 1 || number > 255 || !files_[number]) return;
     OpenFile& f = *files_[number];
-    StoreResult stored;
-    if (f.mode == FileMode::Output) stored = storeBlock(number, f, where);
-    const HostStatus closed = fileSystem_.close(f.handle);
+    if (auto* output = std::get_if<OutputState>(&f.state)) {
+        try {
+            storeBlock(number, f, *output, where);
+        } catch (const QuenloError&) {
+            // The store's failure is raised with the file closed and its number free, whatever
+            // the host says to the close; a full medium has closed the file already.
+            if (files_[number]) closeAndRelease(number);
+            throw;
+        }
+    }
     const std::string subject = std::move(f.subject);
-    release(number);
-    if (stored.code != 0) raiseError(stored.code, subject, stored.reason, where);
+    const HostStatus closed = closeAndRelease(number);
     if (closed.failure != HostFailure::None) {
         raiseError(failureCode(FileOperation::Close, closed.failure), subject, closed.reason,
                    where);

@@ -1,5 +1,6 @@
-// The file operations of the program, under file numbers 1 to 255, and the code each of
-// their failures raises. Output to a text file goes through one 512-byte block per file.
+// The file operations of the program, under file numbers 1 to 255. Each failure raises the
+// code files/failure_codes.h gives it. Output to a text file goes through one 512-byte block
+// per file.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "files/failure_codes.h"  // the codes the operations below raise
 #include "host/file_system.h"
 
 namespace quenlo {
@@ -19,13 +21,10 @@ enum class FileMode {
     Random,  // blocks read at byte positions; opened for reading only, never written
 };
 
-// The operations a failure can come from, for the code it raises.
-enum class FileOperation { OpenInput, OpenOutput, OpenRandom, Read, Store, Close, Lock };
-
-// The code a host failure raises in an operation.
-ErrorCode failureCode(FileOperation operation, HostFailure failure);
-
 inline constexpr std::size_t kBlockSize = 512;
+
+// Byte 26, the old end-of-file mark: the data of a text file ends before it.
+inline constexpr char kEndOfFileMark = 26;
 
 class FileTable {
   public:
@@ -61,22 +60,25 @@ class FileTable {
     void lockWorkingDirectory(Where where = Where::current());
 
   private:
+    // What an open file keeps in each mode, and what every open file has beside it.
+    struct InputState;
+    struct OutputState;
+    struct RandomState;
     struct OpenFile;
-    // The code and the host's reason of a failed store; code 0 when it succeeded.
-    struct StoreResult {
-        ErrorCode code = 0;
-        std::string reason;
-    };
     OpenFile& file(int number, Where where);
     // The checks of the number before an opening, then the file adopted or the failure raised.
     void checkNumber(int number, std::string_view name, Where where);
     void adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
                Where where);
-    int fillInput(OpenFile& f, Where where);  // the next byte of an input file, or -1
-    // Stores the block of an output file. A full medium closes the file at once and raises
-    // 61; any other failure is returned.
-    StoreResult storeBlock(int number, OpenFile& f, Where where);
-    void release(int number);
+    // The next byte of an input file, or -1.
+    int fillInput(OpenFile& f, InputState& input, Where where);
+    // Stores the block of an output file, discarding the old content first while that is still
+    // to be done. A failed discard raises and leaves the block as it was; a refused write
+    // raises and loses that block; either way the file stays open. A full medium closes the
+    // file at once and raises 61.
+    void storeBlock(int number, OpenFile& f, OutputState& output, Where where);
+    // Closes the file's handle and frees its number; returns the host's answer to the close.
+    HostStatus closeAndRelease(int number);
 
     FileSystem& fileSystem_;
     std::array<std::unique_ptr<OpenFile>, 256> files_;

@@ -155,9 +155,11 @@ void showField(TextConsole& console, ProgressRow row, std::string_view field) {
     console.writeLine(shown);
 }
 
-void showOutputName(TextConsole& console, std::string_view displayName) {
+void showOutputName(TextConsole& console, std::string_view fileName) {
     console.locate(kOutputFileRow, kOutputNameColumn);
-    console.writeLine(displayName);
+    std::string shown = " ";
+    shown += fileName;
+    console.writeLine(shown);
 }
 
 void showNormalEnd(TextConsole& console) {

@@ -28,8 +28,9 @@ enum class ProgressRow { DirectoryPath, DiskPath, Description };
 // nothing of the previous record's value stays visible.
 void showField(TextConsole& console, ProgressRow row, std::string_view field);
 
-// The data file's name in its display form (a blank, the digits, ".dat") beside its label.
-void showOutputName(TextConsole& console, std::string_view displayName);
+// The data file's name beside its label, after a blank that falls on the label's trailing
+// blank.
+void showOutputName(TextConsole& console, std::string_view fileName);
 
 // After the normal end: colour 7 on 0, the cursor on row 13, column 1.
 void showNormalEnd(TextConsole& console);

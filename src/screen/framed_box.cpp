@@ -38,6 +38,92 @@ BorderSet borderSet(int style) {
 constexpr std::string_view kShadowCharacter = "\xB0";
 constexpr int kHighestBoxRow = 24;
 constexpr int kCorrectedLastInnerRow = 23;
+constexpr int kFullWidth = 79;
+
+// Where a box stands once corrected: T top row, L left column, W width, B last inner row.
+struct BoxPlace {
+    int top;
+    int left;
+    int width;
+    int last;
+};
+
+// Row and column 0 stand for the first one; negative values are left to fail when drawn. A
+// box must leave room below it; 24 itself is let through unchanged.
+void correctTopLeftAndLastRow(BoxParameters& box) {
+    if (box.topRow == 0) box.topRow = 1;
+    if (box.leftColumn == 0) box.leftColumn = 1;
+    if (box.lastInnerRow > kHighestBoxRow) box.lastInnerRow = kCorrectedLastInnerRow;
+}
+
+// The right edge must not pass column 80.
+void correctWidth(BoxParameters& box) {
+    if (box.leftColumn + box.width > kScreenColumns) {
+        box.width = static_cast<std::int16_t>(kScreenColumns - box.leftColumn);
+    }
+}
+
+// The W - 1 horizontal characters between the corners of an edge.
+void writeHorizontals(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
+    for (int i = 1; i <= place.width - 1; ++i) console.write(border.horizontal);
+}
+
+// Written on from the cursor the routine placed on the top left corner.
+void drawTopEdge(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
+    console.write(border.topLeft);
+    writeHorizontals(console, border, place);
+    console.writeLine(border.topRight);
+}
+
+void drawSides(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
+    for (int r = place.top + 1; r <= place.last; ++r) {
+        console.locate(r, place.left);
+        console.writeLine(border.vertical);
+        console.locate(r, place.left + place.width);
+        console.writeLine(border.vertical);
+    }
+}
+
+// Without a line end, so that a box on the last rows does not scroll.
+void drawBottomEdge(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
+    console.locate(place.last + 1, place.left);
+    console.write(border.bottomLeft);
+    writeHorizontals(console, border, place);
+    console.write(border.bottomRight);
+}
+
+// The interior only, after the frame, so the border is never overwritten. The blank text is
+// made per row: a width of 0 or less fails here at the first row.
+void fillInterior(TextConsole& console, const BoxPlace& place) {
+    for (int r = place.top + 1; r <= place.last; ++r) {
+        console.locate(r, place.left + 1);
+        console.writeLine(blanks(place.width - 1));
+    }
+}
+
+// Centred in the interior rows T + 1 to B, in 7 on 0 when the box is not filled; the title is
+// emptied once written.
+void writeTitle(TextConsole& console, BoxParameters& box, const BoxPlace& place) {
+    const auto titleLength = static_cast<long>(box.title.size());
+    if (box.fillFlag == 0) console.setColor(7, 0);
+    const int titleRow = nearestEven((place.top + place.last) / 2.0 + 0.5);
+    const int titleColumn = nearestEven(place.width / 2.0 + place.left) -
+                            nearestEven(static_cast<double>(titleLength) / 2.0);
+    console.locate(titleRow, titleColumn);
+    console.writeLine(box.title);
+    box.title.clear();
+}
+
+// Right of the frame on rows T + 1 to B + 1, then below it from column L + 1 to L + W + 1.
+void drawShadow(TextConsole& console, const BoxParameters& box, const BoxPlace& place) {
+    console.setColor(box.shadowForeground, box.shadowBackground);
+    for (int r = place.top + 1; r <= place.last + 1; ++r) {
+        console.locate(r, place.left + place.width + 1);
+        console.write(kShadowCharacter);
+    }
+    console.locate(place.last + 2, place.left + 1);
+    for (int i = 1; i <= place.width + 1; ++i) console.write(kShadowCharacter);
+}
 
 }  // namespace
 
@@ -54,87 +140,30 @@ int nearestEven(double x) {
 }
 
 void drawFramedBox(TextConsole& console, BoxParameters& box) {
-    const std::int16_t lastInnerRowOnEntry = box.lastInnerRow;
-
-    // Row and column 0 stand for the first one; negative values are left to fail below.
-    if (box.topRow == 0) box.topRow = 1;
-    if (box.leftColumn == 0) box.leftColumn = 1;
-    // A box must leave room below it; 24 itself is let through unchanged.
-    if (lastInnerRowOnEntry > kHighestBoxRow) box.lastInnerRow = kCorrectedLastInnerRow;
-
+    correctTopLeftAndLastRow(box);
     console.setColor(box.foreground, box.background);
     console.locate(box.topRow, box.leftColumn);
+    // After the cursor is placed, so a bad colour or position fails with the width still as
+    // the caller gave it.
+    correctWidth(box);
 
-    // The right edge must not pass column 80. This comes after the cursor is placed, so a bad
-    // colour or position fails with the width still as the caller gave it.
-    if (box.leftColumn + box.width > kScreenColumns) {
-        box.width = static_cast<std::int16_t>(kScreenColumns - box.leftColumn);
-    }
-
-    const int top = box.topRow;
-    const int left = box.leftColumn;
-    const int boxWidth = box.width;
-    const int last = box.lastInnerRow;
+    const BoxPlace place{box.topRow, box.leftColumn, box.width, box.lastInnerRow};
     const BorderSet border = borderSet(box.borderStyle);
-
-    // Top edge, written on from the cursor placed above.
-    console.write(border.topLeft);
-    for (int i = 1; i <= boxWidth - 1; ++i) console.write(border.horizontal);
-    console.writeLine(border.topRight);
-
-    // Sides.
-    for (int r = top + 1; r <= last; ++r) {
-        console.locate(r, left);
-        console.writeLine(border.vertical);
-        console.locate(r, left + boxWidth);
-        console.writeLine(border.vertical);
-    }
-
-    // Bottom edge, without a line end so that a box on the last rows does not scroll.
-    console.locate(last + 1, left);
-    console.write(border.bottomLeft);
-    for (int i = 1; i <= boxWidth - 1; ++i) console.write(border.horizontal);
-    console.write(border.bottomRight);
-
-    // Fill the interior only, after the frame, so the border is never overwritten. The blank
-    // text is made per row: a width of 0 or less fails here at the first row.
-    if (box.fillFlag == 1) {
-        for (int r = top + 1; r <= last; ++r) {
-            console.locate(r, left + 1);
-            console.writeLine(blanks(boxWidth - 1));
-        }
-    }
-
-    // Title, centred in the interior rows T + 1 to B; one as long as the width is not written,
-    // and then neither is the shadow.
-    const auto titleLength = static_cast<long>(box.title.size());
-    if (titleLength < boxWidth) {
-        if (box.fillFlag == 0) console.setColor(7, 0);
-        const int titleRow = nearestEven((top + last) / 2.0 + 0.5);
-        const int titleColumn = nearestEven(boxWidth / 2.0 + left) -
-                                nearestEven(static_cast<double>(titleLength) / 2.0);
-        console.locate(titleRow, titleColumn);
-        console.writeLine(box.title);
-        box.title.clear();
-
+    drawTopEdge(console, border, place);
+    drawSides(console, border, place);
+    drawBottomEdge(console, border, place);
+    if (box.fillFlag == 1) fillInterior(console, place);
+    // A title as long as the width is not written, and then neither is the shadow.
+    if (static_cast<long>(box.title.size()) < place.width) {
+        writeTitle(console, box, place);
         // A full-width box has no room for a shadow; that is the only guard.
-        if (boxWidth != 79 && box.shadowFlag == 1) {
-            console.setColor(box.shadowForeground, box.shadowBackground);
-            for (int r = top + 1; r <= last + 1; ++r) {
-                console.locate(r, left + boxWidth + 1);
-                console.write(kShadowCharacter);
-            }
-            console.locate(last + 2, left + 1);
-            for (int i = 1; i <= boxWidth + 1; ++i) console.write(kShadowCharacter);
-        }
+        if (place.width != kFullWidth && box.shadowFlag == 1) drawShadow(console, box, place);
     }
-
     console.setColor(7, 0);
 }
 
 BoxParameters fullWidthBox(std::int16_t topRow, std::int16_t lastInnerRow, std::int16_t foreground,
                            std::int16_t background) {
-    constexpr std::int16_t kFullWidth = 79;
     constexpr std::int16_t kSingleLine = 1;
     constexpr std::int16_t kFilled = 1;
     constexpr std::int16_t kNoShadow = 0;

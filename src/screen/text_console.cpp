@@ -7,13 +7,14 @@ namespace quenlo {
 namespace {
 constexpr int kLastScrollingRow = 24;
 
-// The codes writeBytes acts on instead of showing: 7, 9 to 13 and 28 to 31.
-constexpr std::uint32_t kActingCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) |
-                                       (1u << 12) | (1u << 13) | (1u << 28) | (1u << 29) |
-                                       (1u << 30) | (1u << 31);
+// The control codes: the codes below 32 that writeBytes acts on instead of showing, 7, 9 to 13
+// and 28 to 31. The other codes below 32 are shown as glyphs.
+constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) |
+                                        (1u << 12) | (1u << 13) | (1u << 28) | (1u << 29) |
+                                        (1u << 30) | (1u << 31);
 
-bool isActing(std::uint8_t ch) {
-    return ch < 32 && ((kActingCodes >> ch) & 1u) != 0;
+bool isControlCode(std::uint8_t ch) {
+    return ch < 32 && ((kControlCodes >> ch) & 1u) != 0;
 }
 
 std::uint8_t attributeOf(int foreground, int background) {
@@ -86,79 +87,96 @@ void TextConsole::putCharacter(std::uint8_t ch) {
 }
 
 void TextConsole::writeBytes(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto ch = static_cast<std::uint8_t>(text[i]);
-        if (!isActing(ch)) {
-            // A run of shown characters goes into the cells of the row in one pass, as
-            // putCharacter would place them one by one.
-            if (column_ > kScreenColumns) endLine();
-            const auto room =
-                static_cast<std::size_t>(kScreenColumns + 1) - static_cast<std::size_t>(column_);
-            const std::size_t end = std::min(text.size(), i + room);
-            const std::uint8_t attribute = attribute_;
-            Cell* cell = &cells_[index(row_, column_)];
-            std::size_t stop = i;
+    std::size_t next = 0;
+    while (next < text.size()) {
+        const auto ch = static_cast<std::uint8_t>(text[next]);
+        if (isControlCode(ch)) {
+            actOnControlCode(ch);
+            ++next;
+        } else {
+            next = placeShownRun(text, next);
+        }
+    }
+}
+
+std::size_t TextConsole::placeShownRun(std::string_view text, std::size_t first) {
+    if (column_ > kScreenColumns) endLine();
+    const auto room =
+        static_cast<std::size_t>(kScreenColumns + 1) - static_cast<std::size_t>(column_);
+    const std::size_t end = std::min(text.size(), first + room);
+    // Taken once: the cells written below are bytes, which the compiler must assume may be
+    // the attribute itself.
+    const std::uint8_t attribute = attribute_;
+    Cell* cell = &cells_[index(row_, column_)];
+    std::size_t stop = first;
+    do {
+        *cell++ = Cell{static_cast<std::uint8_t>(text[stop]), attribute};
+        ++stop;
+    } while (stop < end && !isControlCode(static_cast<std::uint8_t>(text[stop])));
+    column_ += static_cast<int>(stop - first);
+    return stop;
+}
+
+void TextConsole::actOnControlCode(std::uint8_t code) {
+    switch (code) {
+        case 7:
+            beep();
+            break;
+        case 9:
             do {
-                *cell++ = Cell{static_cast<std::uint8_t>(text[stop]), attribute};
-                ++stop;
-            } while (stop < end && !isActing(static_cast<std::uint8_t>(text[stop])));
-            column_ += static_cast<int>(stop - i);
-            i = stop - 1;
-            continue;
-        }
-        switch (ch) {
-            case 7:
-                beep();
-                break;
-            case 9:
-                do {
-                    putCharacter(' ');
-                } while ((column_ - 1) % 8 != 0);
-                break;
-            case 10:
-            case 13:
-                endLine();
-                break;
-            case 11:
-                row_ = 1;
-                column_ = 1;
-                break;
-            case 12:
-                blankRows(1, kLastScrollingRow);
-                row_ = 1;
-                column_ = 1;
-                break;
-            case 28: {
-                const int from = std::min(column_, kScreenColumns);
-                if (from < kScreenColumns) {
-                    column_ = from + 1;
-                } else if (row_ <= 23) {
-                    ++row_;
-                    column_ = 1;
-                } else {
-                    column_ = from;
-                }
-                break;
-            }
-            case 29:
-                if (column_ > kScreenColumns) {
-                    column_ = kScreenColumns;
-                } else if (column_ > 1) {
-                    --column_;
-                } else if (row_ >= 2 && row_ <= kLastScrollingRow) {
-                    --row_;
-                    column_ = kScreenColumns;
-                }
-                break;
-            case 30:
-                if (row_ >= 2 && row_ <= kLastScrollingRow) --row_;
-                break;
-            case 31:
-                if (row_ <= 23) ++row_;
-                break;
-            default:
-                break;  // not reached: shown characters are placed above
-        }
+                putCharacter(' ');
+            } while ((column_ - 1) % 8 != 0);
+            break;
+        case 10:
+        case 13:
+            endLine();
+            break;
+        case 11:
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 12:
+            blankRows(1, kLastScrollingRow);
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 28:
+            cursorRight();
+            break;
+        case 29:
+            cursorLeft();
+            break;
+        case 30:
+            if (row_ >= 2 && row_ <= kLastScrollingRow) --row_;
+            break;
+        case 31:
+            if (row_ <= 23) ++row_;
+            break;
+        default:
+            break;  // not reached: writeBytes passes only control codes
+    }
+}
+
+void TextConsole::cursorRight() {
+    const int from = std::min(column_, kScreenColumns);
+    if (from < kScreenColumns) {
+        column_ = from + 1;
+    } else if (row_ <= 23) {
+        ++row_;
+        column_ = 1;
+    } else {
+        column_ = from;
+    }
+}
+
+void TextConsole::cursorLeft() {
+    if (column_ > kScreenColumns) {
+        column_ = kScreenColumns;
+    } else if (column_ > 1) {
+        --column_;
+    } else if (row_ >= 2 && row_ <= kLastScrollingRow) {
+        --row_;
+        column_ = kScreenColumns;
     }
 }
 

@@ -63,7 +63,17 @@ class TextConsole {
     static int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
     void applyFitRule(std::size_t length);
     void putCharacter(std::uint8_t ch);
+    // Shows the text's characters and acts on its control codes (7, 9 to 13, 28 to 31).
     void writeBytes(std::string_view text);
+    // Places the run of shown characters from `first` on, up to the next control code or the
+    // end of the row, as putCharacter would place them one by one; returns where it stopped.
+    std::size_t placeShownRun(std::string_view text, std::size_t first);
+    // 7 the bell, 9 a tab, 10 and 13 a line end, 11 home, 12 blank rows 1 to 24 and home, 28
+    // to 31 the cursor right, left, up and down.
+    void actOnControlCode(std::uint8_t code);
+    // Code 28 from column 81 acts as from column 80; code 29 there goes to column 80.
+    void cursorRight();
+    void cursorLeft();
     void endLine();
     void blankRows(int first, int last);
 

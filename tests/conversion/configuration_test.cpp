@@ -20,11 +20,11 @@ TEST(TypedArgument, SkipsLeadingBlanksAndKeepsTheRestAsTyped) {
     for (const auto& [raw, expected] : cases) EXPECT_EQ(typedArgument(raw), expected) << raw;
 }
 
-TEST(DataFileNames, DisplayFormCarriesALeadingBlank) {
-    EXPECT_EQ(dataFileName(1), " 1.dat");
-    EXPECT_EQ(dataFileName(12), " 12.dat");
+TEST(DataFileNames, TheNumberWithItsExtension) {
+    EXPECT_EQ(dataFileName(1), "1.dat");
+    EXPECT_EQ(dataFileName(12), "12.dat");
     EXPECT_EQ(pageName(12), "12.htm");
-    EXPECT_EQ(dataFileName(10000000), " 10000000.dat");
+    EXPECT_EQ(dataFileName(10000000), "10000000.dat");
     EXPECT_EQ(diskPathUrl(""), "file:///");
     EXPECT_EQ(diskPathUrl("D:\\FILES\\X"), "file:///D:\\FILES\\X");
 }

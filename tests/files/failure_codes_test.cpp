@@ -1,7 +1,7 @@
 // Which code each failure condition of the host raises in each file operation.
-#include <gtest/gtest.h>
+#include "files/failure_codes.h"
 
-#include "files/file_table.h"
+#include <gtest/gtest.h>
 
 namespace quenlo::test {
 namespace {

@@ -122,6 +122,29 @@ TEST_F(FileOps, ARandomReadFailsOnlyWhenTheBytesAskedForAreNotThere) {
     }
 }
 
+TEST_F(FileOps, AFailedReadLeavesNothingBehindForTheNextRead) {
+    // A line file: the first read takes the whole file, the second fails, the third finds the
+    // end.
+    writeFile(dir / "IN.TXT", "one\r\n");
+    fileSystem.inject(failCall(HostCall::Read, HostFailure::DeviceFailure, 2, "IN.TXT"));
+    files.open(1, "IN.TXT", FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "one");
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 57);
+    EXPECT_TRUE(files.atEnd(1));
+    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+    // A random file: a read ahead that reached the end, then a read before it that fails;
+    // the host answers the reads after it, in what was read ahead before and outside it.
+    const std::string content = std::string(50, 'a') + std::string(50, 'z');
+    writeFile(dir / "LIST", content);
+    fileSystem.inject(failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 2, "LIST"));
+    files.open(2, "LIST", FileMode::Random);
+    EXPECT_EQ(readAt(2, 51, 30), content.substr(50, 30));
+    EXPECT_EQ(raisedCode([&] { readAt(2, 1, 30); }), 57);
+    EXPECT_EQ(readAt(2, 51, 30), content.substr(50, 30));
+    EXPECT_EQ(readAt(2, 1, 30), content.substr(0, 30));
+    EXPECT_FALSE(files.atEnd(2));
+}
+
 TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
     const std::string content = "one\r\ntwo\r\nthree\r\n";
     struct Case {
@@ -150,22 +173,6 @@ TEST_F(FileOps, ALineReadFailsOnlyAtTheFirstByteThatDidNotCome) {
     }
 }
 
-TEST_F(FileOps, ARandomReadEndingPast32BitPositionsIs63) {
-    // A sparse file longer than the positions reach.
-    constexpr std::uintmax_t kLength = 2147483648ULL + 100;
-#ifndef _WIN32
-    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < kLength) {
-        GTEST_SKIP() << "files of this process may not grow to 2 GiB (RLIMIT_FSIZE)";
-    }
-#endif
-    writeFile(dir / "HUGE", "");
-    std::filesystem::resize_file(dir / "HUGE", kLength);
-    files.open(1, "HUGE", FileMode::Random);
-    std::string text(95, '?');
-    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 94, text); }), 0);
-    EXPECT_EQ(raisedCode([&] { files.readBlock(1, 2147483647 - 93, text); }), 63);
-}
-
 // A list longer than 32-bit positions reach, without a file of 2 GiB: every byte of it is
 // 'r', as far as the host says the file goes.
 class LongListFileSystem : public FileSystem {
@@ -189,25 +196,58 @@ class LongListFileSystem : public FileSystem {
     HostStatus lockWorkingDirectory() override { return {}; }
 };
 
-TEST(FileTable, ARecordEndingPastTheLast32BitPositionIs63) {
-    LongListFileSystem longList;
-    FileTable files(longList);
-    files.open(1, "DIR.LST", FileMode::Random);
+// Whether this process may write a file of `length` bytes.
+bool mayGrowTo([[maybe_unused]] std::uintmax_t length) {
+#ifndef _WIN32
+    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < length) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+TEST_F(FileOps, ARecordEndingPastTheLast32BitPositionIs63) {
     struct Case {
         std::int64_t position;
         ErrorCode code;
     };
     // A record of 95 bytes read at a position: it ends on byte 2,147,483,647 at the latest.
-    for (const Case c :
-         {Case{2147483647LL - 94 - 96, 0}, Case{2147483647LL - 94, 0}, Case{2147483647LL - 93, 63},
-          Case{2147483647LL - 10, 63}, Case{2147483648LL, 63}}) {
-        SCOPED_TRACE(c.position);
-        std::string record(95, '?');
-        const auto failure = raisedFailure([&] { files.readBlock(1, c.position, record); });
-        EXPECT_EQ(failure ? failure->code() : 0, c.code);
-        if (c.code == 0) {
-            EXPECT_EQ(record, std::string(95, 'r'));
+    const Case cases[] = {
+        {2147483647LL - 94 - 96, 0}, {2147483647LL - 94, 0}, {2147483647LL - 93, 63},
+        {2147483647LL - 10, 63},     {2147483648LL, 63},
+    };
+    // Two lists longer than the positions reach: the host's above, and a sparse file of zeros
+    // on disk where this process may make one.
+    struct List {
+        const char* what;
+        FileTable& table;
+        char byte;  // every byte of the list
+    };
+    LongListFileSystem longList;
+    FileTable longListFiles(longList);
+    longListFiles.open(1, "DIR.LST", FileMode::Random);
+    std::vector<List> lists = {{"the host's long list", longListFiles, 'r'}};
+    constexpr std::uintmax_t kSparseLength = 2147483648ULL + 100;
+    const bool sparseFile = mayGrowTo(kSparseLength);
+    if (sparseFile) {
+        writeFile(dir / "HUGE", "");
+        std::filesystem::resize_file(dir / "HUGE", kSparseLength);
+        files.open(1, "HUGE", FileMode::Random);
+        lists.push_back({"a sparse file", files, '\0'});
+    }
+    for (const List& list : lists) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << list.what << ", position " << c.position);
+            std::string record(95, '?');
+            EXPECT_EQ(raisedCode([&] { list.table.readBlock(1, c.position, record); }), c.code);
+            if (c.code == 0) {
+                EXPECT_EQ(record, std::string(95, list.byte));
+            }
         }
+    }
+    if (!sparseFile) {
+        GTEST_SKIP() << "the sparse file was left out: files of this process may not grow to "
+                        "2 GiB (RLIMIT_FSIZE)";
     }
 }
 
@@ -369,13 +409,27 @@ TEST_F(FileOps, LinesFollowTheLineRules) {
 }
 
 TEST_F(FileOps, InputEndTestTellsWhetherAByteIsLeft) {
-    writeFile(dir / "A.TXT", "one\r\ntwo");
-    files.open(1, "A.TXT", FileMode::Input);
-    EXPECT_FALSE(files.atEnd(1));
-    files.readLine(1);
-    EXPECT_FALSE(files.atEnd(1));
-    files.readLine(1);
-    EXPECT_TRUE(files.atEnd(1));
+    const std::pair<const char*, std::string> cases[] = {
+        {"two lines", "one\r\ntwo"},
+        {"a byte 0 first on the second line", "one\r\n\0two"s},
+    };
+    int n = 0;
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        const std::string name = "E" + std::to_string(++n) + ".TXT";
+        writeFile(dir / name, content);
+        files.open(1, name, FileMode::Input);
+        EXPECT_FALSE(files.atEnd(1));
+        EXPECT_EQ(files.readLine(1), "one");
+        EXPECT_FALSE(files.atEnd(1));
+        EXPECT_EQ(files.readLine(1), "two");
+        EXPECT_TRUE(files.atEnd(1));
+        EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 62);
+        EXPECT_TRUE(files.atEnd(1));
+        // The host was asked twice: once for the bytes, once more for the end, which stays.
+        EXPECT_EQ(fileSystem.calls(HostCall::Read, name), 2);
+        files.close(1);
+    }
 }
 
 TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {

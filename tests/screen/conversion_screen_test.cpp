@@ -105,5 +105,26 @@ TEST(TitlePanel, VersionIsWrittenUnchangedAndSeparatorFollowsOnRowThree) {
     }
 }
 
+TEST(OutputName, ABlankOnColumn34ThenTheNameInTheCurrentColours) {
+    const std::string label = " Output file                   : ";
+    for (const std::string name : {"1.dat", "12.dat", "10000000.dat"}) {
+        SCOPED_TRACE(name);
+        TextConsole console = consoleWithOldContent();
+        drawTitlePanel(console, "2.0R");
+        console.setColor(7, 0);  // other colours than the label's, so the blank shows
+        showOutputName(console, name);
+        std::string expected = panelRow(2, label);
+        expected.replace(35 - 1, name.size(), name);
+        EXPECT_EQ(console.rowText(9), expected);
+        const int last = 34 + static_cast<int>(name.size());
+        for (int col = 1; col <= kScreenColumns; ++col) {
+            const bool written = col >= 34 && col <= last;
+            EXPECT_EQ(console.cell(9, col).attr, written ? 7 : 30) << "column " << col;
+        }
+        EXPECT_EQ(console.row(), 10);
+        EXPECT_EQ(console.column(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace quenlo

@@ -14,30 +14,45 @@ namespace {
 // the box touches (even with a blank) shows up.
 constexpr Cell kBackdrop{'.', 2};
 
-void paintBackdrop(TextConsole& console) {
+// The screen before a box is drawn: the backdrop, and colours 3 on 0 set, which the box
+// routine never sets itself, so that the colours it leaves show how far it came.
+TextConsole backdrop() {
+    TextConsole console;
     console.setColor(2, 0);
     for (int r = 1; r <= kScreenRows; ++r) {
         console.locate(r, 1);
         console.write(std::string(kScreenColumns, '.'));
     }
-    console.setColor(7, 0);
+    console.setColor(3, 0);
+    return console;
 }
 
 // The twelve arguments as the caller's variables.
 using Box = BoxParameters;
 
-void draw(TextConsole& console, Box& b) {
-    drawFramedBox(console, b);
+// The screen after `box` was drawn on the backdrop; `box` is left as the routine left it.
+TextConsole drawnOnBackdrop(Box& box) {
+    TextConsole console = backdrop();
+    drawFramedBox(console, box);
+    return console;
 }
 
 std::optional<QuenloError> drawCatching(TextConsole& console, Box& b) {
     try {
-        draw(console, b);
+        drawFramedBox(console, b);
     } catch (const QuenloError& e) {
         return e;
     }
     return std::nullopt;
 }
+
+// The error box of the program: full width, single line, filled, 14 on 4, rows 14 to 17.
+const Box kErrorBox{14, 79, 16, 1, 14, 4, 1, 1, ""};
+// A box whose right edge would stand in column 85: its width is corrected to 70.
+const Box kBoxPastColumn80{3, 75, 5, 10, 7, 0, 1, 2, ""};
+// Columns 10 to 50 on rows 5 to 9 in 15 on 1, filled, with its shadow in column 51 on rows 6
+// to 10 and on row 10 in columns 11 to 51.
+const Box kShadowedBox{5, 40, 8, 10, 15, 1, 1, 1, "", 1, 8, 0};
 
 void expectBackdropRows(const TextConsole& console, int first, int last) {
     for (int r = first; r <= last; ++r) {
@@ -84,16 +99,14 @@ TEST(FramedBox, ProgramBoxesCellByCell) {
         std::string_view titleRowText;  // views usageRow, which outlives the table
     };
     const Case cases[] = {
-        {"error box", {14, 79, 16, 1, 14, 4, 1, 1, ""}, 14, 17, 78, 17, std::nullopt, ""},
+        {"error box", kErrorBox, 14, 17, 78, 17, std::nullopt, ""},
         {"usage box", {1, 79, 2, 1, 14, 4, 1, 1, usage}, 1, 3, 78, 3, 2, usageRow},
         {"title panel", {1, 79, 9, 1, 14, 9, 1, 1, ""}, 1, 10, 30, 7, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextConsole console;
-        paintBackdrop(console);
         Box box = c.box;
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
 
         for (int r = c.firstRow; r <= c.lastRow; ++r) {
             std::string expected = kSingleSide;
@@ -128,7 +141,7 @@ TEST(FramedBox, CorrectionsAreWrittenBackAndUsedForDrawing) {
         std::int16_t top, width, last, left;
     };
     const Case cases[] = {
-        {"right edge pulled back to column 80", {3, 75, 5, 10, 7, 0, 1, 2, ""}, 3, 70, 5, 10},
+        {"right edge pulled back to column 80", kBoxPastColumn80, 3, 70, 5, 10},
         {"right edge exactly on column 80", {3, 79, 5, 1, 7, 0, 1, 2, ""}, 3, 79, 5, 1},
         {"last inner row above 24 becomes 23", {3, 10, 30, 5, 7, 0, 1, 2, ""}, 3, 10, 23, 5},
         {"last inner row 25 becomes 23", {3, 10, 25, 5, 7, 0, 1, 2, ""}, 3, 10, 23, 5},
@@ -137,10 +150,8 @@ TEST(FramedBox, CorrectionsAreWrittenBackAndUsedForDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextConsole console;
-        paintBackdrop(console);
         Box box = c.box;
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
         EXPECT_EQ(box.topRow, c.top);
         EXPECT_EQ(box.width, c.width);
         EXPECT_EQ(box.lastInnerRow, c.last);
@@ -157,10 +168,8 @@ TEST(FramedBox, CorrectionsAreWrittenBackAndUsedForDrawing) {
 }
 
 TEST(FramedBox, TopEdgeOfCorrectedBoxEndsOnColumnEighty) {
-    TextConsole console;
-    paintBackdrop(console);
-    Box box{3, 75, 5, 10, 7, 0, 1, 2, ""};
-    draw(console, box);
+    Box box = kBoxPastColumn80;
+    const TextConsole console = drawnOnBackdrop(box);
     EXPECT_EQ(console.rowText(3), repeated('.', 9) + "\xDA" + repeated('\xC4', 69) + "\xBF");
     EXPECT_EQ(console.cell(4, 80).ch, 0xB3);
     EXPECT_EQ(console.cell(4, 79), kBackdrop);
@@ -179,10 +188,8 @@ TEST(FramedBox, BorderStyles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        TextConsole console;
-        paintBackdrop(console);
         Box box{3, 4, 5, 5, 15, 1, c.style, 2, ""};  // columns 5 to 9, rows 3 to 6
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
         for (int col = 6; col <= 8; ++col) {
             EXPECT_EQ(console.cell(3, col).ch, c.horizontal);
             EXPECT_EQ(console.cell(6, col).ch, c.horizontal);
@@ -203,10 +210,10 @@ TEST(FramedBox, BorderStyles) {
 TEST(FramedBox, UnknownStyleLeavesFrameCellsButFillsTitlesAndShadows) {
     for (std::int16_t style : {4, -1, 9}) {
         SCOPED_TRACE(style);
-        TextConsole console;
-        paintBackdrop(console);
-        Box box{5, 40, 8, 10, 15, 1, style, 1, "Hello", 1, 8, 0};
-        draw(console, box);
+        Box box = kShadowedBox;
+        box.borderStyle = style;
+        box.title = "Hello";
+        const TextConsole console = drawnOnBackdrop(box);
         for (int col = 10; col <= 50; ++col) {
             EXPECT_EQ(console.cell(5, col), kBackdrop) << col;
             EXPECT_EQ(console.cell(9, col), kBackdrop) << col;
@@ -233,12 +240,10 @@ TEST(FramedBox, FillFlagDecidesInteriorAndTitleColours) {
     };
     for (Case c : {Case{0, false, 7}, Case{1, true, 78}, Case{2, false, 78}}) {
         SCOPED_TRACE(c.fill);
-        TextConsole console;
-        paintBackdrop(console);
         // Interior rows 4 to 6, columns 6 to 24; title row nearest(5.0) = 5, column
         // nearest(15) - nearest(1.5) = 13.
         Box box{3, 20, 6, 5, 14, 4, 1, c.fill, "abc"};
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
         EXPECT_EQ(console.rowText(5).substr(12, 3), "abc");
         for (int col = 13; col <= 15; ++col) EXPECT_EQ(console.cell(5, col).attr, c.titleAttr);
         const Cell interior = c.blanked ? Cell{' ', 78} : kBackdrop;
@@ -262,10 +267,9 @@ TEST(FramedBox, TitleColumnTiesGoToEven) {
                           {"abcdef", 37}, {"abcdefg", 36}, {"abcdefgh", 36}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        TextConsole console;
-        paintBackdrop(console);
-        Box box{14, 79, 16, 1, 14, 4, 1, 1, c.title};
-        draw(console, box);
+        Box box = kErrorBox;
+        box.title = c.title;
+        const TextConsole console = drawnOnBackdrop(box);
         std::string expected = kSingleSide;
         expected.replace(static_cast<std::size_t>(c.column - 1), c.title.size(), c.title);
         EXPECT_EQ(console.rowText(16), expected);
@@ -280,10 +284,8 @@ TEST(FramedBox, TitleRowIsTheMiddleOfTheInteriorRows) {
     // nearest((T + B) / 2 + 0.5): 15.5 -> 16, 4.5 -> 4, 5.5 -> 6, 7.0 -> 7, 2.5 -> 2.
     for (Case c : {Case{14, 16, 16}, Case{3, 5, 4}, Case{1, 9, 6}, Case{5, 8, 7}, Case{1, 3, 2}}) {
         SCOPED_TRACE(c.top);
-        TextConsole console;
-        paintBackdrop(console);
         Box box{c.top, 40, c.last, 10, 14, 4, 1, 1, "X"};
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
         EXPECT_EQ(console.cell(c.row, 30), (Cell{'X', 78}));
         EXPECT_EQ(console.row(), c.row + 1);
         EXPECT_EQ(console.column(), 1);
@@ -299,10 +301,8 @@ TEST(FramedBox, TitleMustBeShorterThanTheWidth) {
     for (const Case& c :
          {Case{"123456789", true}, Case{"1234567890", false}, Case{"12345678901", false}}) {
         SCOPED_TRACE(c.title);
-        TextConsole console;
-        paintBackdrop(console);
         Box box{5, 10, 8, 10, 14, 4, 1, 1, c.title, 1, 8, 0};
-        draw(console, box);
+        const TextConsole console = drawnOnBackdrop(box);
         const Cell shadowCorner = console.cell(10, 21);
         if (c.written) {
             EXPECT_EQ(console.rowText(7).substr(10, 9), c.title);
@@ -321,10 +321,8 @@ TEST(FramedBox, TitleMustBeShorterThanTheWidth) {
 }
 
 TEST(FramedBox, ShadowRightAndBelowTheFrame) {
-    TextConsole console;
-    paintBackdrop(console);
-    Box box{5, 40, 8, 10, 15, 1, 1, 1, "", 1, 8, 0};
-    draw(console, box);
+    Box box = kShadowedBox;
+    const TextConsole console = drawnOnBackdrop(box);
     const Cell shadow{0xB0, 8};
     for (int r = 6; r <= 9; ++r) EXPECT_EQ(console.cell(r, 51), shadow) << r;
     for (int col = 11; col <= 51; ++col) EXPECT_EQ(console.cell(10, col), shadow) << col;
@@ -347,9 +345,11 @@ TEST(FramedBox, ShadowOnlyForFlagOneAndWidthOtherThan79) {
     for (Case c : {Case{1, 10, 40, true}, Case{0, 10, 40, false}, Case{2, 10, 40, false},
                    Case{-1, 10, 40, false}, Case{1, 1, 79, false}}) {
         SCOPED_TRACE(testing::Message() << "flag " << c.flag << " width " << c.width);
-        TextConsole console;
-        paintBackdrop(console);
-        Box box{5, c.width, 8, c.left, 15, 1, 1, 1, "", c.flag, 8, 0};
+        TextConsole console = backdrop();
+        Box box = kShadowedBox;
+        box.leftColumn = c.left;
+        box.width = c.width;
+        box.shadowFlag = c.flag;
         EXPECT_FALSE(drawCatching(console, box).has_value());
         const Cell belowLeft = console.cell(10, c.left + 1);
         EXPECT_EQ(belowLeft, (c.drawn ? Cell{0xB0, 8} : kBackdrop));
@@ -393,9 +393,7 @@ TEST(FramedBox, FailuresStopAtTheirStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextConsole console;
-        paintBackdrop(console);
-        console.setColor(3, 0);
+        TextConsole console = backdrop();
         Box box = c.box;
         const auto error = drawCatching(console, box);
         ASSERT_TRUE(error.has_value());

@@ -190,7 +190,7 @@ TEST(TextConsole, ControlCodesMoveTheCursor) {
 }
 
 // The four cursor codes (28 right, 29 left, 30 up, 31 down) at the edges their rules name:
-// rows 1, 23, 24 and 25; columns 1 and 80, and 81, where a character written in column 80
+// rows 1, 2, 23, 24 and 25; columns 1 and 80, and 81, where a character written in column 80
 // leaves the cursor. None of them writes a cell or scrolls.
 TEST(TextConsole, CursorCodesAtTheEdges) {
     struct Case {
@@ -201,6 +201,7 @@ TEST(TextConsole, CursorCodesAtTheEdges) {
         {{1, 1}, {1, 2}, {1, 1}, {1, 1}, {2, 1}},
         {{1, 80}, {2, 1}, {1, 79}, {1, 80}, {2, 80}},
         {{1, 81}, {2, 1}, {1, 80}, {1, 81}, {2, 81}},
+        {{2, 1}, {2, 2}, {1, 80}, {1, 1}, {3, 1}},
         {{23, 1}, {23, 2}, {22, 80}, {22, 1}, {24, 1}},
         {{23, 80}, {24, 1}, {23, 79}, {22, 80}, {24, 80}},
         {{23, 81}, {24, 1}, {23, 80}, {22, 81}, {24, 81}},
