@@ -98,7 +98,7 @@ void convertList(Run& run, const Configuration& configuration) {
         refreshDisplay(run);
         if (run.interruptStatus != 0) return;
         if (reader.atEnd()) return;
-        const std::string shownName = dataFileName(n);
+        const std::string fileName = dataFileName(n);
         const std::string page = pageName(n);
         ++n;
         DirListRecord record;
@@ -114,8 +114,8 @@ void convertList(Run& run, const Configuration& configuration) {
         showField(run.console, ProgressRow::DiskPath, record.diskPath);
         record.description = reader.readDescription();
         showField(run.console, ProgressRow::Description, record.description);
-        showOutputName(run.console, shownName);
-        writeDataFile(run.files, kDataFile, shownName, record, page, configuration);
+        showOutputName(run.console, fileName);
+        writeDataFile(run.files, kDataFile, fileName, record, page, configuration);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "files/failure_codes.h"  // the codes the operations below raise
 #include "host/file_system.h"
 
 namespace quenlo {

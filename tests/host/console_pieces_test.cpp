@@ -108,7 +108,7 @@ TextConsole panel(const std::string& directoryPath) {
     showField(console, ProgressRow::DirectoryPath, directoryPath);
     showField(console, ProgressRow::DiskPath, "D:\\FILES\\\x01\x02\xb0\xdb");
     showField(console, ProgressRow::Description, "Area of the month");
-    showOutputName(console, " 12.dat");
+    showOutputName(console, "12.dat");
     return console;
 }
 

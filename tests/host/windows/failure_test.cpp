@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "files/file_table.h"
+#include "files/failure_codes.h"
 
 namespace quenlo::test {
 namespace {
