@@ -27,6 +27,7 @@ struct FileTable::InputState {
     std::size_t position = 0;
     bool hostDone = false;
     LineEnds lineEnds = LineEnds::Undecided;
+    int linesRead = 0;
 };
 
 // An output file: the block, and whether the old content is still to be discarded.
@@ -179,8 +180,17 @@ std::string FileTable::readLine(int number, Where where) {
     if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
         raiseError(62, f.subject, {}, where);
     }
+    ++input.linesRead;
     std::string line;
-    auto add = [&](char byte) { appendText(line, std::string_view(&byte, 1), where); };
+    // A text is at most 32,767 bytes: a longer line fails as a text that would grow past the
+    // limit, naming the file and the line.
+    auto add = [&](char byte) {
+        if (line.size() == kMaxTextLength) {
+            raiseError(5, f.subject + ": line " + std::to_string(input.linesRead),
+                       "longer than 32,767 bytes", where);
+        }
+        line += byte;
+    };
     // With LF line ends: a CR read last, text only when more of the line follows.
     bool carriageReturnHeld = false;
     for (;;) {

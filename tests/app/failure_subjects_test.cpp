@@ -69,6 +69,9 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          },
          "q.cfg", 62, "q.cfg", ""},
         {"a configuration name the intake refuses", [](Conversion&) {}, "q*.cfg", 64, "q*.cfg", ""},
+        {"a configuration line longer than a text names the file and the line",
+         [](Conversion& r) { r.configure("DIR.LST", std::string(40000, 'L')); }, "Q.cfg", 5,
+         "Q.cfg: line 2", "longer than 32,767 bytes"},
         {"a directory as DIR.LST, named as line 1 gives it",
          [](Conversion& r) {
              r.configure("Lists");

@@ -432,18 +432,26 @@ TEST_F(FileOps, InputEndTestTellsWhetherAByteIsLeft) {
     }
 }
 
+// 5, naming the file as given and the line, for the one line a script reads.
 TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
     writeFile(dir / "LONG.TXT", std::string(32767, 'a') + "\r\n" + std::string(32768, 'b'));
-    files.open(1, "LONG.TXT", FileMode::Input);
+    files.open(1, "long.txt", FileMode::Input);
     EXPECT_EQ(files.readLine(1), std::string(32767, 'a'));
-    EXPECT_EQ(raisedCode([&] { files.readLine(1); }), 5);
+    const auto tooLong = raisedFailure([&] { files.readLine(1); });
+    ASSERT_TRUE(tooLong.has_value());
+    EXPECT_EQ(tooLong->code(), 5);
+    EXPECT_EQ(tooLong->subject(), "long.txt: line 2");
+    EXPECT_EQ(tooLong->reason(), "longer than 32,767 bytes");
     // With LF line ends the CR dropped before a line's end does not count.
     writeFile(dir / "UNIX.TXT",
               "x\n" + std::string(32767, 'a') + "\r\n" + std::string(32766, 'b') + "\r\rc\n");
     files.open(2, "UNIX.TXT", FileMode::Input);
     EXPECT_EQ(files.readLine(2), "x");
     EXPECT_EQ(files.readLine(2), std::string(32767, 'a'));
-    EXPECT_EQ(raisedCode([&] { files.readLine(2); }), 5);
+    const auto third = raisedFailure([&] { files.readLine(2); });
+    ASSERT_TRUE(third.has_value());
+    EXPECT_EQ(third->code(), 5);
+    EXPECT_EQ(third->subject(), "UNIX.TXT: line 3");
 }
 
 // ---- Writing text ------------------------------------------------------------------------
