@@ -32,23 +32,14 @@ FileHandle MemoryFileSystem::add(const std::string& name) {
 
 namespace {
 OpenResult openFailure(HostFailure failure) {
-    OpenResult result;
-    result.failure = failure;
-    return result;
-}
-
-OpenResult opened(FileHandle handle, bool created) {
-    OpenResult result;
-    result.handle = handle;
-    result.created = created;
-    return result;
+    return OpenResult::failed({failure, {}});
 }
 }  // namespace
 
 OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
     const std::string name = key(path);
     if (files.find(name) == files.end()) return openFailure(HostFailure::FileNotFound);
-    return opened(add(name), false);
+    return OpenResult::opened(add(name));
 }
 
 OpenResult MemoryFileSystem::openForWriting(
@@ -56,10 +47,10 @@ OpenResult MemoryFileSystem::openForWriting(
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
         files.emplace(name, std::string());
-        return opened(add(name), true);
+        return OpenResult::opened(add(name), true);
     }
     if (isOpenAlready(idOf(name))) return openFailure(HostFailure::AlreadyOpen);
-    return opened(add(name), false);
+    return OpenResult::opened(add(name), false, files[name].size());
 }
 
 IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
@@ -91,10 +82,11 @@ IoResult MemoryFileSystem::write(FileHandle handle, std::span<const char> bytes)
     return {{}, bytes.size()};
 }
 
-HostStatus MemoryFileSystem::truncate(FileHandle handle) {
+HostStatus MemoryFileSystem::truncate(FileHandle handle, std::uint64_t length) {
     Handle* h = find(handle);
     if (h == nullptr) return {HostFailure::DeviceFailure, {}};
-    files[h->name].clear();
+    std::string& content = files[h->name];
+    if (content.size() > length) content.resize(length);
     return {};
 }
 

@@ -30,10 +30,14 @@ struct FileTable::InputState {
     int linesRead = 0;
 };
 
-// An output file: the block, and whether the old content is still to be discarded.
+// An output file: the block, the bytes stored from it so far, and the length the file had
+// when it was opened. The new bytes go over the old ones from the start, and the file is cut
+// to its new length once the last block is stored, so that it is never shorter than its new
+// content at any moment: a kill leaves the old content, or the new with at most an old tail.
 struct FileTable::OutputState {
     std::string block;
-    bool discardPending = false;
+    std::uint64_t stored = 0;
+    std::uint64_t oldLength = 0;
 };
 
 // A random file: the end state and a window of the file read ahead.
@@ -54,14 +58,14 @@ struct FileTable::OpenFile {
     bool idKnown = false;
     ModeState state;
 
-    // The state of a file just opened in `mode`. An output file that was there keeps its old
-    // content until its first block is stored; one just created has nothing to discard.
-    static ModeState initialState(FileMode mode, bool created) {
+    // The state of a file just opened in `mode`; an output file's old length is cut to its
+    // new one when it is closed.
+    static ModeState initialState(FileMode mode, std::uint64_t length) {
         switch (mode) {
             case FileMode::Output: {
                 OutputState output;
                 output.block.reserve(kBlockSize);
-                output.discardPending = !created;
+                output.oldLength = length;
                 return output;
             }
             case FileMode::Random:
@@ -121,7 +125,7 @@ void FileTable::adopt(int number, std::string_view name, FileMode mode, const Op
     f->subject = name;
     // Every open file is known by its identity, so that a second opening for writing finds it
     // whatever mode it is open in; the identity is taken when that check first needs it.
-    f->state = OpenFile::initialState(mode, opened.created);
+    f->state = OpenFile::initialState(mode, opened.length);
     files_[number] = std::move(f);
 }
 
@@ -265,27 +269,31 @@ bool FileTable::atEnd(int number, Where where) {
 }
 
 void FileTable::storeBlock(int number, OpenFile& f, OutputState& output, Where where) {
-    if (output.discardPending) {
-        if (const HostStatus discarded = fileSystem_.truncate(f.handle);
-            discarded.failure != HostFailure::None) {
-            raiseError(failureCode(FileOperation::Store, discarded.failure), f.subject,
-                       discarded.reason, where);
-        }
-        output.discardPending = false;
-    }
     if (output.block.empty()) return;
     const IoResult put = fileSystem_.write(f.handle, output.block);
     const std::size_t offered = output.block.size();
     output.block.clear();
+    output.stored += put.count;
     if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
         raiseError(failureCode(FileOperation::Store, put.failure), f.subject, put.reason, where);
     }
     if (put.failure == HostFailure::DiskFull || put.count < offered) {
-        // The medium is full: the file is closed at once and keeps what it took.
+        // The medium is full: the file is closed at once and keeps the leading part of its
+        // new content that the medium took, no old bytes after it.
+        if (output.oldLength > output.stored) fileSystem_.truncate(f.handle, output.stored);
         std::string subject = std::move(f.subject);
         closeAndRelease(number);
         raiseError(61, std::move(subject), put.reason, where);
     }
+}
+
+void FileTable::cutToNewLength(OpenFile& f, OutputState& output, Where where) {
+    if (output.oldLength <= output.stored) return;
+    if (const HostStatus cut = fileSystem_.truncate(f.handle, output.stored);
+        cut.failure != HostFailure::None) {
+        raiseError(failureCode(FileOperation::Store, cut.failure), f.subject, cut.reason, where);
+    }
+    output.oldLength = output.stored;
 }
 
 void FileTable::writeLine(int number, std::string_view text, Where where) {
@@ -315,6 +323,7 @@ void FileTable::close(int number, Where where) {
     if (auto* output = std::get_if<OutputState>(&f.state)) {
         try {
             storeBlock(number, f, *output, where);
+            cutToNewLength(f, *output, where);
         } catch (const QuenloError&) {
             // The store's failure is raised with the file closed and its number free, whatever
             // the host says to the close; a full medium has closed the file already.

@@ -16,7 +16,7 @@ namespace quenlo {
 
 enum class FileMode {
     Input,   // a text file read line by line
-    Output,  // a text file written line by line, its old content discarded
+    Output,  // a text file written line by line over the old content, cut to its new length
     Random,  // blocks read at byte positions; opened for reading only, never written
 };
 
@@ -71,11 +71,12 @@ class FileTable {
                Where where);
     // The next byte of an input file, or -1.
     int fillInput(OpenFile& f, InputState& input, Where where);
-    // Stores the block of an output file, discarding the old content first while that is still
-    // to be done. A failed discard raises and leaves the block as it was; a refused write
-    // raises and loses that block; either way the file stays open. A full medium closes the
-    // file at once and raises 61.
+    // Stores the block of an output file over the old content. A refused write raises and
+    // loses that block; the file stays open. A full medium closes the file at once, cut to
+    // what it took, and raises 61.
     void storeBlock(int number, OpenFile& f, OutputState& output, Where where);
+    // Cuts an output file that was longer to the bytes stored, once its last block is.
+    void cutToNewLength(OpenFile& f, OutputState& output, Where where);
     // Closes the file's handle and frees its number; returns the host's answer to the close.
     HostStatus closeAndRelease(int number);
 

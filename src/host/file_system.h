@@ -71,6 +71,7 @@ struct FileHandle {
 struct OpenResult : HostStatus {
     FileHandle handle{};
     bool created = false;  // the file did not exist and was created empty
+    std::uint64_t length = 0;  // opened for writing: the bytes the file held
 
     // An opening the host refused, for `status`'s reason.
     static OpenResult failed(HostStatus status) {
@@ -79,10 +80,11 @@ struct OpenResult : HostStatus {
         return result;
     }
     // A file opened under `handle`.
-    static OpenResult opened(FileHandle handle, bool created = false) {
+    static OpenResult opened(FileHandle handle, bool created = false, std::uint64_t length = 0) {
         OpenResult result;
         result.handle = handle;
         result.created = created;
+        result.length = length;
         return result;
     }
 };
@@ -99,7 +101,8 @@ class FileSystem {
     // Names are looked up case-insensitively, component by component: exactly first, then
     // the first name in byte order that differs only by case.
     virtual OpenResult openForReading(const HostPath& path) = 0;
-    // Opens for writing without discarding the old content; creates the file when missing.
+    // Opens for writing without discarding the old content, at its first byte; creates the
+    // file when missing. An existing file's length comes with it.
     // `isOpenAlready` is asked with the identity of an existing file before it is written;
     // when it answers true the open is refused with AlreadyOpen. A symbolic link is never
     // written through: SymbolicLink.
@@ -111,9 +114,9 @@ class FileSystem {
     virtual IoResult read(FileHandle handle, std::span<char> buffer) = 0;
     // Writes all the bytes; fewer only with a failure (DiskFull when the medium filled).
     virtual IoResult write(FileHandle handle, std::span<const char> bytes) = 0;
-    // Discards the file's content. A file without content to discard (a FIFO, a device) is
-    // left as it is.
-    virtual HostStatus truncate(FileHandle handle) = 0;
+    // Cuts the file to its first `length` bytes. A file without content to cut (a FIFO, a
+    // device) is left as it is.
+    virtual HostStatus truncate(FileHandle handle, std::uint64_t length) = 0;
     // Releases the handle, also when the host reports a failure.
     virtual HostStatus close(FileHandle handle) = 0;
     virtual FileId identity(FileHandle handle) = 0;

@@ -1287,7 +1287,10 @@ TEST_P(TerminalJobs, KillOnAStoppedRunEndsIt) {
     const pid_t pid = pane.pid();
     ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
-    ASSERT_TRUE(pane.type(pane.thenRecord("kill %1; wait %1")));
+    // bash's wait can answer for the job as still stopped (148) before it has seen the
+    // continued job end: it is asked again then.
+    ASSERT_TRUE(pane.type(pane.thenRecord(
+        "kill %1; s=148; while [ $s = 148 ]; do wait %1; s=$?; done; (exit $s)")));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 128 + SIGTERM);

@@ -190,7 +190,7 @@ class LongListFileSystem : public FileSystem {
     }
     IoResult read(FileHandle, std::span<char>) override { return {}; }
     IoResult write(FileHandle, std::span<const char>) override { return {}; }
-    HostStatus truncate(FileHandle) override { return {}; }
+    HostStatus truncate(FileHandle, std::uint64_t) override { return {}; }
     HostStatus close(FileHandle) override { return {}; }
     FileId identity(FileHandle) override { return {}; }
     HostStatus lockWorkingDirectory() override { return {}; }
@@ -526,26 +526,41 @@ TEST_F(FileOps, OutputCreatesAMissingFileEmptyAtOnce) {
     EXPECT_EQ(readFile(dir / "new.txt"), "");
 }
 
-TEST_F(FileOps, AFailedDiscardKeepsTheOldContentAndTheBlock) {
-    const std::string old = "old content\r\n";
-    // Raised by the close: the old content stays and the number is free.
+// A file that was there is written over from its first byte and cut to its new length only
+// once its last block is stored: at no moment is it shorter than the new bytes so far, and a
+// kill between two stores leaves the new bytes with the old ones after them.
+TEST_F(FileOps, AFileIsWrittenOverAndCutToItsNewLengthAtTheClose) {
+    const std::string old(1000, 'o');
+    writeFile(dir / "A.TXT", old);
+    files.open(3, "A.TXT", FileMode::Output);
+    EXPECT_EQ(readFile(dir / "A.TXT"), old);  // nothing discarded by the opening
+    files.writeLine(3, std::string(600, 'n'));
+    EXPECT_EQ(readFile(dir / "A.TXT"), std::string(512, 'n') + std::string(488, 'o'));
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 0);
+    files.close(3);
+    EXPECT_EQ(readFile(dir / "A.TXT"), std::string(600, 'n') + "\r\n");
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 1);
+
+    // A file no longer than its new content is not cut at all.
+    for (const std::string& shorter : {std::string("old\r\n"), std::string("0123456789\r\n")}) {
+        writeFile(dir / "B.TXT", shorter);
+        files.open(3, "B.TXT", FileMode::Output);
+        files.writeLine(3, "ten bytes!");
+        files.close(3);
+        EXPECT_EQ(readFile(dir / "B.TXT"), "ten bytes!\r\n");
+    }
+    EXPECT_EQ(fileSystem.calls(HostCall::Truncate), 1);
+}
+
+TEST_F(FileOps, AFailedCutIsRaisedByTheCloseWithTheNewContentWhole) {
+    const std::string old = "old content that is longer\r\n";
     writeFile(dir / "A.TXT", old);
     fileSystem.inject(failCall(HostCall::Truncate, HostFailure::AccessDenied, 1));
     files.open(3, "A.TXT", FileMode::Output);
     files.writeLine(3, "new");
     EXPECT_EQ(raisedCode([&] { files.close(3); }), 75);
     EXPECT_FALSE(files.anyOpen());
-    EXPECT_EQ(readFile(dir / "A.TXT"), old);
-
-    // Raised by a write: the file stays open with its block, which a later close stores.
-    writeFile(dir / "B.TXT", old);
-    fileSystem.inject(failCall(HostCall::Truncate, HostFailure::Locked, 2));
-    files.open(3, "B.TXT", FileMode::Output);
-    EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'n')); }), 70);
-    EXPECT_EQ(readFile(dir / "B.TXT"), old);
-    EXPECT_TRUE(files.anyOpen());
-    files.close(3);
-    EXPECT_EQ(readFile(dir / "B.TXT"), std::string(512, 'n'));
+    EXPECT_EQ(readFile(dir / "A.TXT"), "new\r\n" + old.substr(5));
 }
 
 TEST_F(FileOps, ARefusedStoreLosesThatBlockOnlyAndTheFileStaysOpen) {

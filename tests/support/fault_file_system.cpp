@@ -121,9 +121,9 @@ IoResult FaultFileSystem::write(FileHandle handle, std::span<const char> bytes) 
     return real_->write(handle, bytes);
 }
 
-HostStatus FaultFileSystem::truncate(FileHandle handle) {
+HostStatus FaultFileSystem::truncate(FileHandle handle, std::uint64_t length) {
     if (const Fault* fault = count(HostCall::Truncate, nameOf(handle))) return statusOf(*fault);
-    return real_->truncate(handle);
+    return real_->truncate(handle, length);
 }
 
 HostStatus FaultFileSystem::close(FileHandle handle) {

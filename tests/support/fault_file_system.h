@@ -101,7 +101,7 @@ class FaultFileSystem : public FileSystem {
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
-    HostStatus truncate(FileHandle handle) override;
+    HostStatus truncate(FileHandle handle, std::uint64_t length) override;
     HostStatus close(FileHandle handle) override;
     FileId identity(FileHandle handle) override { return real_->identity(handle); }
     HostStatus lockWorkingDirectory() override;

@@ -61,7 +61,8 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
                                          const std::function<bool(const FileId&)>& isOpenAlready,
                                          const struct stat* known) {
     struct stat st {};
-    if (known != nullptr || ::stat(path.c_str(), &st) == 0) {
+    const bool looked = known != nullptr || ::stat(path.c_str(), &st) == 0;
+    if (looked) {
         if (known != nullptr) st = *known;
         if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
         if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
@@ -78,7 +79,10 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
         }
         return failed(statusFromErrno(error));
     }
-    return OpenResult::opened(FileHandle{fd});
+    // Only a regular file has a length to cut the new content to.
+    const bool regular = looked && S_ISREG(st.st_mode);
+    return OpenResult::opened(FileHandle{fd}, false,
+                              regular ? static_cast<std::uint64_t>(st.st_size) : 0);
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
@@ -151,11 +155,11 @@ IoResult PosixFileSystem::write(FileHandle handle, std::span<const char> bytes) 
     return {statusFromErrno(put.error), put.count};
 }
 
-HostStatus PosixFileSystem::truncate(FileHandle handle) {
-    while (calls_.ftruncate(descriptor(handle), 0) != 0) {
+HostStatus PosixFileSystem::truncate(FileHandle handle, std::uint64_t length) {
+    while (calls_.ftruncate(descriptor(handle), static_cast<off_t>(length)) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
-        // A FIFO or a device has no content to discard: it is written as it is.
+        // A FIFO or a device has no content to cut: it is written as it is.
         struct stat st {};
         if (error == EINVAL && ::fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
             return {};

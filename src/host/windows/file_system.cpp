@@ -131,7 +131,9 @@ OpenResult WindowsFileSystem::openForWriting(
         return failed({HostFailure::SymbolicLink, {}});
     }
     if (isOpenAlready(idOf(info))) return failed({HostFailure::AlreadyOpen, {}});
-    return OpenResult::opened(fileHandle(handle.release()));
+    const std::uint64_t length =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return OpenResult::opened(fileHandle(handle.release()), false, length);
 }
 
 IoResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
@@ -177,13 +179,14 @@ IoResult WindowsFileSystem::write(FileHandle handle, std::span<const char> bytes
     return {statusFromWindowsError(put.error), put.count};
 }
 
-HostStatus WindowsFileSystem::truncate(FileHandle handle) {
+HostStatus WindowsFileSystem::truncate(FileHandle handle, std::uint64_t length) {
     FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
     if (::SetFileInformationByHandle(handleOf(handle), FileEndOfFileInfo, &end, sizeof end) != 0) {
         return {};
     }
     const DWORD error = ::GetLastError();
-    // A device or a pipe has no content to discard: it is written as it is.
+    // A device or a pipe has no content to cut: it is written as it is.
     if (::GetFileType(handleOf(handle)) != FILE_TYPE_DISK) return {};
     return statusFromWindowsError(error);
 }

@@ -173,7 +173,7 @@ TEST(PosixCalls, AWriteGoesOnAfterShortAndInterruptedWritesAndCountsWhatTheMediu
     }
 }
 
-TEST(PosixCalls, DiscardingTheOldContentIsRetriedOnlyWhenInterrupted) {
+TEST(PosixCalls, CuttingAFileIsRetriedOnlyWhenInterrupted) {
     struct Case {
         const char* what;
         std::vector<Answer> answers;
@@ -182,8 +182,8 @@ TEST(PosixCalls, DiscardingTheOldContentIsRetriedOnlyWhenInterrupted) {
         std::size_t sizeAfter;
     };
     const Case cases[] = {
-        {"at once", {}, 1, HostFailure::None, 0},
-        {"interrupted twice", {failWith(EINTR), failWith(EINTR)}, 3, HostFailure::None, 0},
+        {"at once", {}, 1, HostFailure::None, 3},
+        {"interrupted twice", {failWith(EINTR), failWith(EINTR)}, 3, HostFailure::None, 3},
         // Refusals and failures are answers, not reasons to try again.
         {"an input/output error", {failWith(EIO)}, 1, HostFailure::DeviceFailure, 9},
         {"refused", {failWith(EPERM)}, 1, HostFailure::AccessDenied, 9},
@@ -196,7 +196,7 @@ TEST(PosixCalls, DiscardingTheOldContentIsRetriedOnlyWhenInterrupted) {
         test::writeFile(s.dir / "2.dat", "old bytes");
         const FileHandle handle = s.create("2.dat");
         s.calls.script(Call::Ftruncate, c.answers);
-        EXPECT_EQ(s.files.truncate(handle).failure, c.failure);
+        EXPECT_EQ(s.files.truncate(handle, 3).failure, c.failure);
         EXPECT_EQ(s.calls.count(Call::Ftruncate), c.calls);
         s.files.close(handle);
         EXPECT_EQ(test::readFile(s.dir / "2.dat").size(), c.sizeAfter);
