@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -844,10 +845,16 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
 
     TmuxPane pane(control_, work_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    const std::string fifty = work_ / "50.dat";
+    // A signal comes at a random moment of the walk: once a random record's data file is
+    // there with its new content.
+    const int moment =
+        c.keys != nullptr ? 50 : 50 + static_cast<int>(std::random_device{}() % 5000);
+    SCOPED_TRACE(::testing::Message() << "after " << moment << ".dat");
+    const std::string written = work_ / (std::to_string(moment) + ".dat");
     ASSERT_TRUE(waitUntil([&] {
-        return fileExists(fifty) && readFile(fifty) == expectedDataFile(50);
-    })) << "no 50.dat; pane:\n"
+        return fileExists(written) && readFile(written) == expectedDataFile(moment);
+    })) << "no "
+        << moment << ".dat; pane:\n"
         << pane.snapshot().raw;
     if (c.keys != nullptr) {
         ASSERT_EQ(pane.tmux({"send-keys", c.keys}).status, 0);
@@ -895,15 +902,32 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     EXPECT_TRUE(showsText(shot, panelWithRecord(last)));
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt,
-                         ::testing::Values(InterruptCase{"CtrlC", SIGINT, "C-c", false},
-                                           InterruptCase{"CtrlBackslash", SIGQUIT, "C-\\", false},
-                                           InterruptCase{"CtrlCOverExistingDataFiles", SIGINT,
-                                                         "C-c", true},
-                                           InterruptCase{"Sigint", SIGINT, nullptr, false},
-                                           InterruptCase{"Sigterm", SIGTERM, nullptr, false},
-                                           InterruptCase{"Sighup", SIGHUP, nullptr, false},
-                                           InterruptCase{"Sigquit", SIGQUIT, nullptr, false}),
+const InterruptCase kInterruptCases[] = {
+    {"CtrlC", SIGINT, "C-c", false},
+    {"CtrlBackslash", SIGQUIT, "C-\\", false},
+    {"CtrlCOverExistingDataFiles", SIGINT, "C-c", true},
+    {"Sigint", SIGINT, nullptr, false},
+    {"Sigterm", SIGTERM, nullptr, false},
+    {"Sighup", SIGHUP, nullptr, false},
+    {"Sigquit", SIGQUIT, nullptr, false},
+    {"SigtermOverExistingDataFiles", SIGTERM, nullptr, true},
+    // Every other signal that would end the process, over the data files of an earlier run.
+    {"Sigalrm", SIGALRM, nullptr, true},
+    {"Sigusr1", SIGUSR1, nullptr, true},
+    {"Sigusr2", SIGUSR2, nullptr, true},
+    {"Sigxcpu", SIGXCPU, nullptr, true},
+    {"Sigvtalrm", SIGVTALRM, nullptr, true},
+    {"Sigprof", SIGPROF, nullptr, true},
+    {"Sigio", SIGIO, nullptr, true},
+#ifdef SIGPWR
+    {"Sigpwr", SIGPWR, nullptr, true},
+#endif
+#ifdef SIGSTKFLT
+    {"Sigstkflt", SIGSTKFLT, nullptr, true},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn(kInterruptCases),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -1289,8 +1313,8 @@ TEST_P(TerminalJobs, KillOnAStoppedRunEndsIt) {
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
     // bash's wait can answer for the job as still stopped (148) before it has seen the
     // continued job end: it is asked again then.
-    ASSERT_TRUE(pane.type(pane.thenRecord(
-        "kill %1; s=148; while [ $s = 148 ]; do wait %1; s=$?; done; (exit $s)")));
+    ASSERT_TRUE(pane.type(
+        pane.thenRecord("kill %1; s=148; while [ $s = 148 ]; do wait %1; s=$?; done; (exit $s)")));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 128 + SIGTERM);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -261,6 +262,39 @@ TEST(PosixTerminal, UntilToldOtherwiseAnInterruptEndsAtOnce) {
 }
 
 // ---- Stop and continue ------------------------------------------------------------------
+
+// A fault of the program itself hands the terminal back (modes and restore bytes) and then
+// takes the signal's default action, so that the shell, and a core dump, tell what happened.
+TEST(PosixTerminal, AFaultHandsTheTerminalBackAndTakesItsDefaultAction) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
+        SCOPED_TRACE(signal);
+        // A fault that another handler meets already (a sanitizer's) stays its.
+        struct sigaction current {};
+        ASSERT_EQ(::sigaction(signal, nullptr, &current), 0);
+        if (current.sa_handler != SIG_DFL) continue;
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        const struct termios original = pty.modes();
+        Child child(
+            [signal](PosixTerminal& host) {
+                const struct rlimit noCore = {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                host.setInterruptHandling(InterruptHandling::Record);
+                host.beginLive();
+                host.setRestore(kRestore);
+                Child::tell("live|");
+                ::raise(signal);
+                Child::tell("went on|");
+            },
+            pty.slave);
+        EXPECT_EQ(child.read(5), "live|");
+        const std::optional<int> ended = child.wait();
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == signal) << *ended;
+        EXPECT_TRUE(sameModes(pty.modes(), original));
+        EXPECT_EQ(pty.drain(), kRestore);
+    }
+}
 
 TEST(PosixTerminal, AStopHandsTheTerminalBackAndStopsWithItsOwnSignal) {
     for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
