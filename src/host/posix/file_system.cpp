@@ -117,7 +117,6 @@ OpenResult PosixFileSystem::openForWriting(
     // Exclusively: a file of that name that appeared since is opened the careful way.
     const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
-        lookup_.noteCreated(resolved);
         return OpenResult::opened(FileHandle{fd}, true);
     }
     if (errno != EEXIST) return failed(lastStatus());

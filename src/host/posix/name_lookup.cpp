@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <string_view>
+#include <limits>
 #include <utility>
 
 #include "host/name_folding.h"
@@ -21,7 +23,16 @@ struct DirectoryCloser {
     static DIR* empty() { return nullptr; }
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
-std::string join(const std::string& directory, const std::string& name) {
+
+using DirectoryStream = UniqueHandle<DirectoryCloser>;
+
+constexpr std::string_view kDataFileExtension = ".dat";
+
+// The other spellings of a data file's extension, in byte order: capitals come first.
+constexpr std::array<std::string_view, 7> kOtherExtensions = {".DAT", ".DAt", ".DaT", ".Dat",
+                                                              ".dAT", ".dAt", ".daT"};
+
+std::string join(const std::string& directory, std::string_view name) {
     std::string path;
     path.reserve(directory.size() + name.size() + 1);
     path.append(directory);
@@ -51,7 +62,89 @@ void fail(ResolvedPath& out, int error) {
     out.failure = status.failure;
     out.reason = std::move(status.reason);
 }
+
+// The decimal number of `digits`, without leading zeros and below 2^32; nothing otherwise.
+std::optional<std::uint32_t> decimalNumber(std::string_view digits) {
+    if (digits.empty() || digits.front() == '0' || digits.size() > 10) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// The number of a data file's own name, "N.dat" exactly; nothing for any other name.
+std::optional<std::uint32_t> dataFileNumber(std::string_view name) {
+    if (!name.ends_with(kDataFileExtension)) return std::nullopt;
+    return decimalNumber(name.substr(0, name.size() - kDataFileExtension.size()));
+}
+
+// Calls `each` with every name of the directory stream `dir`.
+template <class Each>
+void forEachName(DIR* dir, Each&& each) {
+    while (const dirent* item = ::readdir(dir)) each(std::string_view(item->d_name));
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name) {
+    if (name.size() <= kDataFileExtension.size()) return std::nullopt;
+    const std::string_view extension = name.substr(name.size() - kDataFileExtension.size());
+    if (extension == kDataFileExtension || foldCase(extension) != kDataFileExtension) {
+        return std::nullopt;
+    }
+    return decimalNumber(name.substr(0, name.size() - kDataFileExtension.size()));
+}
+
+bool DataFileSpellings::read(const std::string& directory) {
+    bits_.clear();
+    numbers_.clear();
+    // A first pass counts, so that the second keeps only what is needed, in exactly the room
+    // it needs: one bit per number up to the largest, or the numbers themselves, whichever
+    // is smaller.
+    std::uint64_t count = 0;
+    std::uint32_t largest = 0;
+    {
+        const DirectoryStream dir(::opendir(directory.c_str()));
+        if (!dir) return false;
+        forEachName(dir.get(), [&](std::string_view name) {
+            if (const auto number = otherDataFileSpelling(name)) {
+                ++count;
+                largest = std::max(largest, *number);
+            }
+        });
+    }
+    if (count == 0) return true;
+    const std::uint64_t words = static_cast<std::uint64_t>(largest) / 64 + 1;
+    const bool dense = words * sizeof(std::uint64_t) <= count * sizeof(std::uint32_t);
+    if (dense) {
+        bits_.assign(words, 0);
+    } else {
+        numbers_.reserve(count);
+    }
+    const DirectoryStream dir(::opendir(directory.c_str()));
+    if (!dir) return false;
+    forEachName(dir.get(), [&](std::string_view name) {
+        const auto number = otherDataFileSpelling(name);
+        if (!number) return;
+        if (!dense) {
+            numbers_.push_back(*number);
+        } else if (*number / 64 < bits_.size()) {
+            bits_[*number / 64] |= std::uint64_t{1} << (*number % 64);
+        }
+    });
+    std::sort(numbers_.begin(), numbers_.end());
+    return true;
+}
+
+bool DataFileSpellings::has(std::uint32_t number) const {
+    if (!bits_.empty()) {
+        return number / 64 < bits_.size() && ((bits_[number / 64] >> (number % 64)) & 1) != 0;
+    }
+    return std::binary_search(numbers_.begin(), numbers_.end(), number);
+}
 
 std::string ResolvedPath::full() const {
     return join(directory, name);
@@ -64,24 +157,6 @@ NameLookup::Start NameLookup::start(const HostPath& path) const {
     return {path.absolute ? "/" : ".", false};
 }
 
-NameLookup::Listing& NameLookup::listing(const std::string& directory) {
-    Listing& entry = listings_[directory];
-    if (entry.read) return entry;
-    entry.read = true;
-    const UniqueHandle<DirectoryCloser> dir(::opendir(directory.c_str()));
-    if (!dir) return entry;
-    entry.readable = true;
-    while (const dirent* item = ::readdir(dir.get())) {
-        const std::string_view name(item->d_name);
-        std::string folded = foldCase(name);
-        if (folded == name) continue;  // found by the probe of its folded spelling
-        // The first name in byte order wins among names that differ only by case.
-        auto [at, added] = entry.byFolded.try_emplace(std::move(folded), name);
-        if (!added && name < at->second) at->second = name;
-    }
-    return entry;
-}
-
 std::string NameLookup::findEntry(const std::string& directory, const std::string& name,
                                   bool& isDir, ResolvedPath& out) {
     const int error = statEntry(join(directory, name), isDir);
@@ -92,14 +167,15 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
         fail(out, error);
         return {};
     }
-    // Of the names that differ only by case, one with a capital letter comes before the one
-    // in small letters in byte order: the listing's first, if any, else the folded spelling.
-    std::string folded = foldCase(name);
-    Listing& entries = listing(directory);
-    if (auto found = entries.byFolded.find(folded); found != entries.byFolded.end()) {
-        if (statEntry(join(directory, found->second), isDir) == 0) return found->second;
-    }
-    if (folded != name && statEntry(join(directory, folded), isDir) == 0) return folded;
+    const DirectoryStream dir(::opendir(directory.c_str()));
+    if (!dir) return {};
+    const std::string folded = foldCase(name);
+    std::string first;
+    forEachName(dir.get(), [&](std::string_view entry) {
+        if (entry.size() != folded.size() || foldCase(entry) != folded) return;
+        if (first.empty() || entry < first) first = entry;
+    });
+    if (!first.empty() && statEntry(join(directory, first), isDir) == 0) return first;
     return {};
 }
 
@@ -154,38 +230,48 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     std::string entry = findEntry(result.directory, last, isDir, result);
     if (result.failure != HostFailure::None) return result;
     result.exists = !entry.empty();
-    if (result.exists) {
-        result.name = std::move(entry);
-    } else {
-        result.name = last;
-    }
+    result.name = result.exists ? std::move(entry) : last;
     return result;
 }
 
+const DataFileSpellings* NameLookup::spellings(const std::string& directory) {
+    auto [at, added] = spellings_.try_emplace(directory);
+    if (added) {
+        DataFileSpellings read;
+        if (read.read(directory)) at->second = std::move(read);
+    }
+    return at->second ? &*at->second : nullptr;
+}
+
+void NameLookup::findDataFile(std::uint32_t number, ResolvedPath& out) {
+    bool isDir = false;
+    if (statEntry(join(out.directory, out.name), isDir) == 0) {
+        out.exists = true;
+        return;
+    }
+    const std::string digits = std::to_string(number);
+    for (const std::string_view extension : kOtherExtensions) {
+        std::string spelling = digits;
+        spelling.append(extension);
+        if (statEntry(join(out.directory, spelling), isDir) == 0) {
+            out.name = std::move(spelling);
+            out.exists = true;
+            return;
+        }
+    }
+}
+
 ResolvedPath NameLookup::resolveForCreation(const HostPath& path) {
-    if (path.components.empty() || path.components.back() == "..") return resolve(path);
+    const auto number =
+        path.components.empty() ? std::nullopt : dataFileNumber(path.components.back());
+    if (!number) return resolve(path);
     ResolvedPath result;
     if (resolveDirectory(path, result) != HostFailure::None) return result;
+    const DataFileSpellings* known = spellings(result.directory);
+    if (known == nullptr) return resolve(path);
     result.name = path.components.back();
-    if (mayBeMissing(result)) return result;
-    return resolve(path);
-}
-
-bool NameLookup::mayBeMissing(const ResolvedPath& path) {
-    // A name with a capital letter may be there in small letters, which the listing does not
-    // keep; a name in small letters has no other spelling when the listing holds none.
-    if (foldCase(path.name) != path.name) return false;
-    const Listing& entries = listing(path.directory);
-    return entries.readable && !entries.byFolded.contains(path.name);
-}
-
-void NameLookup::noteCreated(const ResolvedPath& created) {
-    // A name in small letters is found by its own probe; only others need remembering.
-    std::string folded = foldCase(created.name);
-    if (folded == created.name) return;
-    Listing& entries = listing(created.directory);
-    auto [at, added] = entries.byFolded.try_emplace(std::move(folded), created.name);
-    if (!added && created.name < at->second) at->second = created.name;
+    if (known->has(*number)) findDataFile(*number, result);
+    return result;
 }
 
 }  // namespace quenlo

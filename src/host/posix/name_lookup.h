@@ -1,14 +1,23 @@
 // Case-insensitive name lookup on a case-sensitive file system. Each component is tried
-// exactly first, then matched case-insensitively against its directory's listing, which is
-// read once per run. Of the listing only the names with a capital letter are kept: a name
-// in small letters alone is found by probing its folded spelling, so the memory a directory
-// costs does not grow with the data files already in it.
+// exactly first; a name that is not there is looked for among its directory's names, read as
+// a stream and matched case-insensitively (the first in byte order of the names that differ
+// only by case). Nothing of such a look is kept: memory does not grow with the names in a
+// directory.
+//
+// The one name a run looks up again and again is its data files' `N.dat`, whose only other
+// spellings differ in the case of `dat`. For those, the names of the directory are read once,
+// and all that is kept is which numbers have a spelling other than the exact one: nothing at
+// all for a directory of the run's own files, one bit per number at most for one copied from
+// a DOS disk (`N.DAT`).
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/file_system.h"
 
@@ -26,6 +35,23 @@ struct ResolvedPath {
 // The directory a drive letter ('A' to 'Z') is mapped onto, or empty when it is not mapped.
 using DriveMap = std::function<std::string(char drive)>;
 
+// The number N of a name that folds to "N.dat" (N in decimal, without leading zeros, below
+// 2^32) but is not "N.dat" itself, as `N.DAT` is; nothing for any other name.
+std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name);
+
+// Which numbers have a data file name in a directory spelt otherwise than `N.dat`.
+class DataFileSpellings {
+  public:
+    // Reads the names of `directory`: false when it cannot be read.
+    bool read(const std::string& directory);
+    bool has(std::uint32_t number) const;
+
+  private:
+    // Dense numbers as bits, sparse ones as a sorted list: whichever is smaller.
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> numbers_;
+};
+
 class NameLookup {
   public:
     NameLookup() = default;
@@ -36,38 +62,34 @@ class NameLookup {
     // from the drive's directory, whether it is written with a separator after the drive or
     // not.
     ResolvedPath resolve(const HostPath& path);
-    // As resolve, but a last component in small letters that no other spelling is known for
-    // comes back as missing without a look on disk: the caller creates it exclusively, and
-    // when it turns out to exist after all, it is the file of exactly that name.
+    // As resolve, for a file that is to be created when it is missing. A data file's name
+    // `N.dat` that no other spelling is known for comes back as missing without a look on
+    // disk: the caller creates it exclusively, and when it turns out to exist after all, it
+    // is the file of exactly that name.
     ResolvedPath resolveForCreation(const HostPath& path);
-    // Tells the lookup that the file `created` names was just created.
-    void noteCreated(const ResolvedPath& created);
 
   private:
-    struct Listing {
-        bool read = false;
-        bool readable = false;
-        // folded name -> the first name in byte order with that folding, of the names that
-        // differ from their folding (a name in small letters is its own folding)
-        std::unordered_map<std::string, std::string> byFolded;
-    };
     struct Start {
         std::string directory;  // "/", "." or a mapped drive's directory
         bool mapped = false;    // a ".." there climbs above the drive's root
     };
     Start start(const HostPath& path) const;
-    Listing& listing(const std::string& directory);
     HostFailure resolveDirectory(const HostPath& path, ResolvedPath& out);
     // The entry of `directory` that `name` stands for, exactly or by case; empty if none, or
     // when the host refuses the look (`out.failure` set).
     std::string findEntry(const std::string& directory, const std::string& name, bool& isDir,
                           ResolvedPath& out);
-    // True when the last component of `path` can only be missing or be exactly that name.
-    bool mayBeMissing(const ResolvedPath& path);
+    // The data file spellings of `directory`, read at the first look; null when the
+    // directory cannot be read.
+    const DataFileSpellings* spellings(const std::string& directory);
+    // The data file `number` as it is spelt on disk in `out.directory`, looked for with the
+    // exact spelling first.
+    void findDataFile(std::uint32_t number, ResolvedPath& out);
 
     DriveMap drives_;
-    std::map<std::string, Listing> listings_;
     std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved
+    // Per directory; none for a directory whose names cannot be read.
+    std::unordered_map<std::string, std::optional<DataFileSpellings>> spellings_;
 };
 
 }  // namespace quenlo

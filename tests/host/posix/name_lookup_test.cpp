@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/fault_file_system.h"
 #include "support/test_support.h"
 
@@ -57,16 +62,102 @@ TEST(NameLookup, MissingDirectoryAndMissingFileDiffer) {
     EXPECT_EQ(missing.name, "New.Dat");
 }
 
-TEST(NameLookup, SeesFilesCreatedAfterTheListingWasRead) {
+// Nothing of a directory's names is kept between looks: a name created since is found.
+TEST(NameLookup, SeesFilesCreatedAfterAnEarlierLook) {
     TempDir dir;
     writeFile(dir / "seed", "x");
     NameLookup lookup;
-    ASSERT_FALSE(lookup.resolve(absolutePath(dir.path(), {"SEED2"})).exists);  // listing read
+    ASSERT_FALSE(lookup.resolve(absolutePath(dir.path(), {"SEED2"})).exists);
     writeFile(dir / "1.dat", "x");  // a lower-case name, as the data files have
     writeFile(dir / "Mixed", "x");
-    lookup.noteCreated(ResolvedPath{.directory = dir.path(), .name = "Mixed"});
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"1.DAT"})).name, "1.dat");
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"MIXED"})).name, "Mixed");
+}
+
+TEST(DataFileSpellings, OnlyADataFileNameSpeltOtherwiseCounts) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> number;
+    };
+    const Case cases[] = {
+        {"12.DAT", 12},
+        {"12.Dat", 12},
+        {"7.daT", 7},
+        {"12.dat", std::nullopt},  // the exact spelling
+        {"012.DAT", std::nullopt},
+        {"0.DAT", std::nullopt},
+        {".DAT", std::nullopt},
+        {"x1.DAT", std::nullopt},
+        {"1x.DAT", std::nullopt},
+        {"12.DATA", std::nullopt},
+        {"12.DBT", std::nullopt},
+        {"4294967295.DAT", 4294967295u},
+        {"4294967296.DAT", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(otherDataFileSpelling(c.name), c.number) << c.name;
+    }
+}
+
+TEST(DataFileSpellings, DenseAndSparseNumbersAreKnown) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::uint32_t> known, unknown;
+    };
+    const Case cases[] = {
+        {"a copy from a DOS disk",
+         {"1.DAT", "2.DAT", "3.DAT", "4.DAT", "64.DAT", "65.DAT", "5.dat", "Q.CFG"},
+         {1, 2, 3, 4, 64, 65},
+         {0, 5, 6, 63, 66, 1000}},
+        {"a few, far apart",
+         {"7.Dat", "4000000000.DAT", "README.TXT"},
+         {7, 4000000000u},
+         {6, 8, 3999999999u, 4294967295u}},
+        {"none", {"1.dat", "2.dat", "LIST.DAT"}, {}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const std::string& name : c.names) writeFile(dir / name, "x");
+        DataFileSpellings spellings;
+        ASSERT_TRUE(spellings.read(dir.path()));
+        for (std::uint32_t n : c.known) EXPECT_TRUE(spellings.has(n)) << n;
+        for (std::uint32_t n : c.unknown) EXPECT_FALSE(spellings.has(n)) << n;
+    }
+    EXPECT_FALSE(DataFileSpellings().read("/nonexistent/directory"));
+}
+
+// A data file is found as it is spelt: exactly first, then the first other spelling in byte
+// order; without one it is missing, for the caller to create.
+TEST(NameLookup, ADataFileIsFoundInItsSpellingOrIsMissing) {
+    TempDir dir;
+    for (const char* name : {"3.DAT", "5.dat", "5.DAT", "7.Dat", "7.DAT", "8.dat", "Q.CFG"}) {
+        writeFile(dir / name, name);
+    }
+    const test::ScopedCwd cwd(dir.path());
+    NameLookup lookup;
+    struct Case {
+        const char* given;
+        bool exists;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"3.dat", true, "3.DAT"},
+        {"5.dat", true, "5.dat"},
+        {"7.dat", true, "7.DAT"},
+        {"9.dat", false, "9.dat"},
+        {"q.cfg", true, "Q.CFG"},
+        // Found exactly by the caller's exclusive creation, which fails on it.
+        {"8.dat", false, "8.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const ResolvedPath found = lookup.resolveForCreation({false, {c.given}});
+        EXPECT_EQ(found.failure, HostFailure::None);
+        EXPECT_EQ(found.exists, c.exists);
+        EXPECT_EQ(found.name, c.name);
+    }
 }
 
 TEST(NameLookup, TheFirstInByteOrderWinsAmongSpellingsOfOneName) {
