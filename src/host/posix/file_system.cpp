@@ -105,7 +105,9 @@ OpenResult PosixFileSystem::openForWriting(
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();
-    if (resolved.exists) return openExisting(full, isOpenAlready);
+    if (resolved.exists) {
+        return openExisting(full, isOpenAlready, resolved.status ? &*resolved.status : nullptr);
+    }
     // After a file that was there already, the next one most likely is too (a run over the
     // files of an earlier one): it is looked at first, rather than tried to be created.
     if (expectExisting_) {

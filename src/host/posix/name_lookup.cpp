@@ -98,52 +98,40 @@ std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name) {
     return decimalNumber(name.substr(0, name.size() - kDataFileExtension.size()));
 }
 
+void NumberSet::add(std::uint32_t number) {
+    if (number >= kBitsUpTo) {
+        beyond_.push_back(number);
+        return;
+    }
+    if (number / 64 >= bits_.size()) bits_.resize(number / 64 + 1, 0);
+    bits_[number / 64] |= std::uint64_t{1} << (number % 64);
+}
+
+void NumberSet::finish() {
+    std::sort(beyond_.begin(), beyond_.end());
+    bits_.shrink_to_fit();
+}
+
+bool NumberSet::has(std::uint32_t number) const {
+    if (number >= kBitsUpTo) return std::binary_search(beyond_.begin(), beyond_.end(), number);
+    return number / 64 < bits_.size() && ((bits_[number / 64] >> (number % 64)) & 1) != 0;
+}
+
 bool DataFileSpellings::read(const std::string& directory) {
-    bits_.clear();
-    numbers_.clear();
-    // A first pass counts, so that the second keeps only what is needed, in exactly the room
-    // it needs: one bit per number up to the largest, or the numbers themselves, whichever
-    // is smaller.
-    std::uint64_t count = 0;
-    std::uint32_t largest = 0;
-    {
-        const DirectoryStream dir(::opendir(directory.c_str()));
-        if (!dir) return false;
-        forEachName(dir.get(), [&](std::string_view name) {
-            if (const auto number = otherDataFileSpelling(name)) {
-                ++count;
-                largest = std::max(largest, *number);
-            }
-        });
-    }
-    if (count == 0) return true;
-    const std::uint64_t words = static_cast<std::uint64_t>(largest) / 64 + 1;
-    const bool dense = words * sizeof(std::uint64_t) <= count * sizeof(std::uint32_t);
-    if (dense) {
-        bits_.assign(words, 0);
-    } else {
-        numbers_.reserve(count);
-    }
+    others_ = {};
+    exact_ = {};
     const DirectoryStream dir(::opendir(directory.c_str()));
     if (!dir) return false;
     forEachName(dir.get(), [&](std::string_view name) {
-        const auto number = otherDataFileSpelling(name);
-        if (!number) return;
-        if (!dense) {
-            numbers_.push_back(*number);
-        } else if (*number / 64 < bits_.size()) {
-            bits_[*number / 64] |= std::uint64_t{1} << (*number % 64);
+        if (const auto other = otherDataFileSpelling(name)) {
+            others_.add(*other);
+        } else if (const auto exact = dataFileNumber(name)) {
+            exact_.add(*exact);
         }
     });
-    std::sort(numbers_.begin(), numbers_.end());
+    others_.finish();
+    exact_.finish();
     return true;
-}
-
-bool DataFileSpellings::has(std::uint32_t number) const {
-    if (!bits_.empty()) {
-        return number / 64 < bits_.size() && ((bits_[number / 64] >> (number % 64)) & 1) != 0;
-    }
-    return std::binary_search(numbers_.begin(), numbers_.end(), number);
 }
 
 std::string ResolvedPath::full() const {
@@ -243,19 +231,22 @@ const DataFileSpellings* NameLookup::spellings(const std::string& directory) {
     return at->second ? &*at->second : nullptr;
 }
 
-void NameLookup::findDataFile(std::uint32_t number, ResolvedPath& out) {
-    bool isDir = false;
-    if (statEntry(join(out.directory, out.name), isDir) == 0) {
+void NameLookup::findDataFile(std::uint32_t number, bool exactToo, ResolvedPath& out) {
+    struct stat st {};
+    // The exact spelling comes first; a look for it is saved where the directory had none.
+    if (exactToo && ::stat(join(out.directory, out.name).c_str(), &st) == 0) {
         out.exists = true;
+        out.status = st;
         return;
     }
     const std::string digits = std::to_string(number);
     for (const std::string_view extension : kOtherExtensions) {
         std::string spelling = digits;
         spelling.append(extension);
-        if (statEntry(join(out.directory, spelling), isDir) == 0) {
+        if (::stat(join(out.directory, spelling).c_str(), &st) == 0) {
             out.name = std::move(spelling);
             out.exists = true;
+            out.status = st;
             return;
         }
     }
@@ -270,7 +261,7 @@ ResolvedPath NameLookup::resolveForCreation(const HostPath& path) {
     const DataFileSpellings* known = spellings(result.directory);
     if (known == nullptr) return resolve(path);
     result.name = path.components.back();
-    if (known->has(*number)) findDataFile(*number, result);
+    if (known->has(*number)) findDataFile(*number, known->hasExact(*number), result);
     return result;
 }
 

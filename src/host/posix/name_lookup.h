@@ -11,6 +11,8 @@
 // a DOS disk (`N.DAT`).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +31,9 @@ struct ResolvedPath {
     std::string directory;  // the resolved directory that holds the last component
     std::string name;       // the last component as found on disk, or as given when missing
     bool exists = false;    // the last component was found (exactly or by case)
+    // The last component's status, when the lookup took it (a data file found by its
+    // spelling): the caller need not take it again.
+    std::optional<struct stat> status;
     std::string full() const;
 };
 
@@ -39,17 +44,35 @@ using DriveMap = std::function<std::string(char drive)>;
 // 2^32) but is not "N.dat" itself, as `N.DAT` is; nothing for any other name.
 std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name);
 
-// Which numbers have a data file name in a directory spelt otherwise than `N.dat`.
-class DataFileSpellings {
+// A set of data file numbers: one bit each up to the numbers a DIR.LST of 800 MB has, a list
+// of those beyond.
+class NumberSet {
   public:
-    // Reads the names of `directory`: false when it cannot be read.
-    bool read(const std::string& directory);
+    void add(std::uint32_t number);
+    // Makes the set ready for `has` once every number is added.
+    void finish();
     bool has(std::uint32_t number) const;
 
   private:
-    // Dense numbers as bits, sparse ones as a sorted list: whichever is smaller.
+    static constexpr std::uint32_t kBitsUpTo = 1U << 23;  // at most 1 MiB of bits
     std::vector<std::uint64_t> bits_;
-    std::vector<std::uint32_t> numbers_;
+    std::vector<std::uint32_t> beyond_;  // sorted by finish
+};
+
+// Which numbers have a data file name in a directory spelt otherwise than `N.dat`, and which
+// are spelt exactly.
+class DataFileSpellings {
+  public:
+    // Reads the names of `directory`, in one pass: false when it cannot be read.
+    bool read(const std::string& directory);
+    // A name spelt otherwise than `number`.dat is there.
+    bool has(std::uint32_t number) const { return others_.has(number); }
+    // `number`.dat itself is there.
+    bool hasExact(std::uint32_t number) const { return exact_.has(number); }
+
+  private:
+    NumberSet others_;
+    NumberSet exact_;
 };
 
 class NameLookup {
@@ -82,9 +105,9 @@ class NameLookup {
     // The data file spellings of `directory`, read at the first look; null when the
     // directory cannot be read.
     const DataFileSpellings* spellings(const std::string& directory);
-    // The data file `number` as it is spelt on disk in `out.directory`, looked for with the
-    // exact spelling first.
-    void findDataFile(std::uint32_t number, ResolvedPath& out);
+    // The data file `number` as it is spelt on disk in `out.directory`: the exact spelling
+    // first when the directory had it (`exactToo`), then the others in byte order.
+    void findDataFile(std::uint32_t number, bool exactToo, ResolvedPath& out);
 
     DriveMap drives_;
     std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved
