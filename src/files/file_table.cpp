@@ -102,7 +102,7 @@ FileTable::OpenFile& FileTable::file(int number, Where where) {
 }
 
 HostStatus FileTable::closeAndRelease(int number) {
-    const HostStatus closed = fileSystem_.close(files_[number]->handle);
+    HostStatus closed = fileSystem_.close(files_[number]->handle);
     files_[number].reset();
     return closed;
 }

@@ -218,7 +218,7 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     std::string entry = findEntry(result.directory, last, isDir, result);
     if (result.failure != HostFailure::None) return result;
     result.exists = !entry.empty();
-    result.name = result.exists ? std::move(entry) : last;
+    result.name = result.exists ? entry : last;
     return result;
 }
 
