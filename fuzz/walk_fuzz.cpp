@@ -126,6 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (char c : after.substr(2)) {
                 if (c != '\r') dump += c;
             }
+            // After a failure's box the cursor is taken back up into the dump, below the box.
+            if (!dump.empty() && dump.back() == 'H') {
+                const std::size_t move = dump.rfind("\x1b[");
+                FUZZ_CHECK(move != std::string::npos);
+                dump.erase(move);
+            }
             FUZZ_CHECK(fuzz::isScreenDump(dump));
         }
         FUZZ_CHECK(terminal.interruptRestore.empty());
