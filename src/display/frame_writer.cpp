@@ -83,6 +83,11 @@ void FrameWriter::loop() {
 }
 
 void FrameWriter::send(const Frame& frame) {
+    // An interrupt or a stop while the frame is on its way hands the terminal back from what
+    // the frame draws: the restore bytes are the terminal's before the frame's own (the first
+    // frame's setup hides the cursor). The last frame, which hands the terminal back itself,
+    // keeps the earlier ones until it is out.
+    if (!frame.restore.empty()) control_.setRestore(frame.restore);
     std::string bytes;
     if (frame.setup) bytes += terminalSetup();
     if (frame.bell) bytes += '\a';
@@ -102,7 +107,7 @@ void FrameWriter::send(const Frame& frame) {
     bytes += frame.after;
     if (!bytes.empty() && !output_.write(bytes)) return;
     shown_ = frame.cells;
-    control_.setRestore(frame.restore);
+    if (frame.restore.empty()) control_.setRestore({});
 }
 
 }  // namespace quenlo
