@@ -207,6 +207,7 @@ struct PaneOptions {
     int rows = kRows;
     bool noColor = false;
     std::vector<std::string> environment;  // "NAME=value" for the program only
+    std::string outputFile;                // standard output into this file, not the pane
 };
 
 // A tmux server of its own with one pane of 80 columns. The base runs tmux and reads the pane.
@@ -301,6 +302,7 @@ class Pane {
         for (const std::string& word : programWords()) command += "'" + word + "' ";
         command.pop_back();
         for (const auto& arg : args) command += " '" + arg + "'";
+        if (!options.outputFile.empty()) command += " >'" + options.outputFile + "'";
         return command;
     }
     // A shell command that records its process id in the control directory and becomes the
@@ -1038,6 +1040,27 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
+}
+
+// ---- Standard error on the terminal -----------------------------------------------------
+
+// With the screen in a file, the failure's line goes to the terminal, in the characters the
+// screen shows for its bytes: byte 0x9A of a name is Ü there, and 0x9B (the 8-bit escape
+// sequence introducer) the ¢ sign.
+TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharacters) {
+    writeFile(work_ / "q.cfg", configFile({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"}));
+    PaneOptions options;
+    options.outputFile = control_ / "screen.txt";
+    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 53);
+    EXPECT_NE(paneText(shot).find("quenlo: error 53 (File not found): \u00dc\u00a2X.LST: "),
+              std::string::npos)
+        << paneText(shot);
+    EXPECT_EQ(readFile(control_ / "screen.txt").find("quenlo: error"), std::string::npos);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
 }
 
 // ---- A small terminal, the key wait ------------------------------------------------------
