@@ -2,7 +2,8 @@
 # Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs them under
 # Wine (the console's cell output in a tmux pane), then the Linux test program's whole-run and
 # terminal tests against quenlo.exe under Wine, and converts the sample in examples/ with both
-# programs: the data files and the 25-line dump must be the same bytes. Installs what a fresh
+# programs: the data files and the 25-line dump must be the same bytes. Last, the release zip
+# is built, checked and its quenlo.exe run on the sample (.ci/windows-release.sh). Installs what a fresh
 # Debian 12 machine lacks (as root). JOBS=N limits the build and test jobs (default: all
 # processors).
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 exec </dev/null
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix
-          wine wine64 tmux)
+          wine wine64 tmux unzip)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -128,3 +129,6 @@ cp -r examples "$sample/"
 diff -r "$sample/linux" "$sample/windows"
 cmp "$sample/linux.dump" "$sample/windows.dump"
 echo "the same bytes: $(ls "$sample/windows" | wc -l) data files and the 25-line dump"
+
+echo "== the release a Windows user downloads: quenlo-2.0R-win64.zip"
+bash .ci/windows-release.sh "$sample"
