@@ -85,7 +85,8 @@ result=$(winepath -w "$cells/result.xml" 2>/dev/null)
 tmux -L quenlo-ci-cells -f /dev/null new-session -d -x 80 -y 25 \
     "wine build/windows/tests/quenlo_tests.exe --gtest_filter='WindowsConsoleCells.*' \
      --gtest_output='xml:$result'; echo \$? > '$cells/status'; sleep 5"
-for _ in $(seq 1 150); do [ -f "$cells/status" ] && break; sleep 0.2; done
+# Up to two minutes, as the terminal tests wait: a loaded machine starts Wine slowly.
+for _ in $(seq 1 600); do [ -f "$cells/status" ] && break; sleep 0.2; done
 tmux -L quenlo-ci-cells kill-server 2>/dev/null || true
 if [ "$(cat "$cells/status" 2>/dev/null)" != 0 ] ||
     ! grep -q 'tests="1" failures="0" disabled="0" skipped="0"' "$cells/result.xml"; then

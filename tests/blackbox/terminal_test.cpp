@@ -256,12 +256,16 @@ class Pane {
         return shot;
     }
 
-    // The pane once `marker` exists in the control directory and the pane has stopped
-    // changing (tmux may still be reading the last bytes the program wrote).
+    // The pane once `marker` exists in the control directory, tmux has read everything
+    // written to the pane before it (the shell sets the pane's title to the marker's right
+    // after it, see markerTitle) and the pane has stopped changing (a shell's prompt may
+    // follow). Waiting for the title, not for a time, holds on a loaded machine too.
     bool settled(const std::string& marker, Snapshot& shot) const {
         std::string previous;
         return waitUntil([&] {
             if (!fileExists(control_ / marker)) return false;
+            const std::string title = tmux({"display-message", "-p", "#{pane_title}"}).output;
+            if (title != titleOf(marker) + "\n") return false;
             shot = snapshot();
             const bool same = shot.key() == previous;
             previous = shot.key();
@@ -278,7 +282,15 @@ class Pane {
         return readFile(control_ / ("stty." + when));
     }
 
+    // A shell command that sets the pane's title to the one of `marker`: tmux takes it in
+    // the order of the pane's output, and it changes no cell and not the cursor.
+    static std::string markerTitle(const std::string& marker) {
+        return "printf '\\033]2;%s\\033\\\\' '" + titleOf(marker) + "'";
+    }
+
   protected:
+    static std::string titleOf(const std::string& marker) { return "quenlo-test-" + marker; }
+
     void start(const std::string& workDir, int rows, const std::string& command) {
         started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(kColumns),
                          "-y", std::to_string(rows), "-c", workDir, command});
@@ -341,9 +353,11 @@ class TmuxPane : public Pane {
         script += "echo $? > '" + c + "/status.tmp'\n";
         script += "stty -a > '" + c + "/stty.after'\n";
         script += "mv '" + c + "/status.tmp' '" + c + "/status'\n";
+        script += markerTitle("status") + "\n";
         script += "tmux -L '" + socket_ + "' wait-for go\n";
         script += "printf AFTER\n";
         script += ": > '" + c + "/after'\n";
+        script += markerTitle("after") + "\n";
         script += "exec sleep 600\n";
         writeFile(control / "run.sh", script);
         start(workDir, options.rows, "exec sh '" + c + "/run.sh'");
@@ -379,7 +393,8 @@ class ShellPane : public Pane {
     std::string thenRecord(const std::string& command) const {
         const std::string c = control_.path();
         return command + "; echo $? > '" + c + "/status.tmp'; stty -a > '" + c +
-               "/stty.after'; mv '" + c + "/status.tmp' '" + c + "/status'";
+               "/stty.after'; mv '" + c + "/status.tmp' '" + c + "/status'; " +
+               markerTitle("status");
     }
 };
 
@@ -882,7 +897,8 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
 
     // Stopped: the shell has the terminal in its own modes and look.
     ASSERT_TRUE(pane.type("stty -a > '" + control_.path() + "/stty.tmp' && mv '" + control_.path() +
-                          "/stty.tmp' '" + control_.path() + "/stty.stopped'"));
+                          "/stty.tmp' '" + control_.path() + "/stty.stopped'; " +
+                          Pane::markerTitle("stty.stopped")));
     Snapshot stopped;
     ASSERT_TRUE(pane.settled("stty.stopped", stopped)) << stopped.raw;
     EXPECT_EQ(pane.stty("stopped"), pane.stty("before"));
