@@ -239,8 +239,7 @@ TEST_F(WindowsFiles, DevicesAreBadNamesBeforeAnythingIsRead) {
 TEST_F(WindowsFiles, LongAndNetworkNamesAreTheSystems) {
     writeFile(dir / "list.txt", "long\r\n");
     // Nothing resolved in a long name: back-slashes only.
-    const std::string full =
-        std::filesystem::absolute(dir / "list.txt").make_preferred().string();
+    const std::string full = std::filesystem::absolute(dir / "list.txt").make_preferred().string();
     files.open(1, "\\\\?\\" + full, FileMode::Input);
     EXPECT_EQ(files.readLine(1), "long");
     files.closeAll();
