@@ -13,7 +13,6 @@ namespace quenlo {
 // `--version` (the version line), each ending with a line end; in the Windows style `/?` is
 // help too, and the usage names Windows' forms. Any other argument text names the
 // configuration file and gives nothing: a file called --help is reached as ./--help.
-std::optional<std::string> informationText(std::string_view argumentText,
-                                           CommandLineStyle style = CommandLineStyle::Posix);
+std::optional<std::string> informationText(std::string_view argumentText, CommandLineStyle style);
 
 }  // namespace quenlo

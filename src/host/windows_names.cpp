@@ -112,7 +112,8 @@ bool isLongNameOfADriveOrShare(std::u16string_view name) {
     const std::u16string_view rest = name.substr(kLong.size());
     const bool drive = rest.size() >= 3 && upper(rest[0]) >= u'A' && upper(rest[0]) <= u'Z' &&
                        rest[1] == u':' && rest[2] == u'\\';
-    return drive || (rest.size() >= 4 && sameLetters(rest.substr(0, 4), u"UNC\\"));
+    // UNC\ and at least a server's name.
+    return drive || (rest.size() > 4 && sameLetters(rest.substr(0, 4), u"UNC\\"));
 }
 
 }  // namespace quenlo

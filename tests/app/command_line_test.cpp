@@ -8,6 +8,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "support/expected_screen.h"
+#include "support/fault_file_system.h"
+#include "support/recording_terminal.h"
+#include "support/test_support.h"
 
 namespace quenlo::test {
 namespace {
@@ -56,23 +63,45 @@ TEST(InformationText, TheUsageNamesTheFormsOfItsSystem) {
     EXPECT_EQ(informationText("-h", kPosix), posix);
     EXPECT_THAT(posix, HasSubstr("quenlo -h | --help | -V | --version\n"));
     EXPECT_THAT(posix, HasSubstr("  -h, --help     print this help and exit\n"));
-    EXPECT_THAT(posix, HasSubstr("reached as ./--help."));
+    EXPECT_THAT(posix, HasSubstr("\nA configuration file with such a name is reached as "
+                                 "./--help.\n"));
     EXPECT_THAT(posix, HasSubstr("See quenlo(1).\n"));
     EXPECT_THAT(posix, Not(HasSubstr("/?")));
     EXPECT_THAT(windows, HasSubstr("quenlo /? | -h | --help | -V | --version\n"));
     EXPECT_THAT(windows, HasSubstr("  /?, -h, --help print this help and exit\n"));
-    EXPECT_THAT(windows, HasSubstr("reached as .\\--help."));
+    EXPECT_THAT(windows, HasSubstr("\nA configuration file with such a name is reached as "
+                                   ".\\--help.\n"));
     EXPECT_THAT(windows, HasSubstr("README.txt"));
     EXPECT_THAT(windows, Not(HasSubstr("quenlo(1)")));
     for (const std::string& text : {posix, windows}) {
         EXPECT_THAT(text, HasSubstr("  -V, --version  print the version and exit\n"));
-        EXPECT_THAT(text, HasSubstr("Exit status: 0 when the whole list was converted"));
+        EXPECT_THAT(text, HasSubstr("\n\nConverts a PCBoard DIR.LST into numbered TOVARIN "
+                                    "data files for the page\ngenerator."));
+        EXPECT_THAT(text, HasSubstr("\n\nOptions (only as the whole argument):\n"));
+        EXPECT_THAT(text,
+                    HasSubstr("\n\nExit status: 0 when the whole list was converted, 2 when no "
+                              "CONFIGFILE was\ngiven, otherwise the error code shown on the "
+                              "screen (53 file not found,\n61 disk full, ...); 128 + the signal "
+                              "number when interrupted.\n"));
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             EXPECT_LE(line.size(), 80u) << line;
             for (const char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << line;
         }
     }
+}
+
+// A run follows POSIX's ways unless the host says otherwise: /? is a name there, with a wild
+// card in it, and help only in Windows' ways.
+TEST(InformationText, ARunTakesSlashQuestionMarkAsItsSystemDoes) {
+    const TempDir dir;
+    FaultFileSystem files;
+    RecordingTerminal posix;
+    EXPECT_EQ(runInProcess(files, posix, dir.path(), "/?").status, 64);
+    RecordingTerminal windows;
+    EXPECT_EQ(runQuenlo("/?", files, windows.terminal(), kWindows), 0);
+    EXPECT_EQ(windows.output(), *informationText("--help", kWindows));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(WindowsPath, ALongNameNamesAFileOfADriveOrAShare) {
     for (const std::u16string name :
          {u"\\\\?\\C:", u"\\\\?\\C:DIR.LST", u"\\\\?\\CON", u"\\\\?\\GLOBALROOT\\Device\\x",
           u"\\\\?\\Volume{0}\\x", u"\\\\?\\UNC", u"\\\\?\\1:\\x", u"\\\\?\\", u"C:\\x",
-          u"\\\\.\\C:\\x", u"\\\\?\\UNCX\\s"}) {
+          u"\\\\.\\C:\\x", u"\\\\?\\UNCX\\s", u"\\\\?\\UNC\\", u"\\\\?\\[:\\x", u"\\\\?\\_:\\x",
+          u"\\\\?\\@:\\x"}) {
         EXPECT_FALSE(isLongNameOfADriveOrShare(name)) << std::string(name.begin(), name.end());
     }
 }
