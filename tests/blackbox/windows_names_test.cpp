@@ -204,9 +204,12 @@ TEST_F(BlackboxWindowsNames, LongNamesAreOpenedAsGiven) {
                   {"a long list name", "q.cfg", list, 64}});
         return;
     }
+    // Nothing in it is a device's name: a file named CON is that file.
+    writeFile(lists_ / "sub/CON", configFile(sample::configuration("DIR.LST")));
     runCases({
         {"a long configuration name", config, "", 0},
         {"a long list name", "q.cfg", list, 0},
+        {"a long name of a file named CON", "\\\\?\\" + hostName(lists_ / "sub/CON"), "", 0},
         {"a long name of a missing file", "q.cfg", list + "X", 53},
         {"a long name of a device", "q.cfg", "\\\\?\\CON", 64},
         {"a long name of a drive itself", "q.cfg", "\\\\?\\Z:", 64},
