@@ -61,13 +61,17 @@ TEST(InformationText, TheUsageNamesTheFormsOfItsSystem) {
     const std::string windows = *informationText("--help", kWindows);
     EXPECT_EQ(informationText("/?", kWindows), windows);
     EXPECT_EQ(informationText("-h", kPosix), posix);
-    EXPECT_THAT(posix, HasSubstr("quenlo -h | --help | -V | --version\n"));
+    EXPECT_TRUE(
+        posix.starts_with("Usage: quenlo CONFIGFILE\n"
+                          "       quenlo -h | --help | -V | --version\n\n"));
     EXPECT_THAT(posix, HasSubstr("  -h, --help     print this help and exit\n"));
     EXPECT_THAT(posix, HasSubstr("\nA configuration file with such a name is reached as "
                                  "./--help.\n"));
     EXPECT_THAT(posix, HasSubstr("See quenlo(1).\n"));
     EXPECT_THAT(posix, Not(HasSubstr("/?")));
-    EXPECT_THAT(windows, HasSubstr("quenlo /? | -h | --help | -V | --version\n"));
+    EXPECT_TRUE(
+        windows.starts_with("Usage: quenlo CONFIGFILE\n"
+                            "       quenlo /? | -h | --help | -V | --version\n\n"));
     EXPECT_THAT(windows, HasSubstr("  /?, -h, --help print this help and exit\n"));
     EXPECT_THAT(windows, HasSubstr("\nA configuration file with such a name is reached as "
                                    ".\\--help.\n"));

@@ -60,9 +60,11 @@ TEST(WindowsPath, TheNamesOfDevicesAreKnownWhereverTheyStand) {
         EXPECT_TRUE(namesDevice(name)) << std::string(name.begin(), name.end());
     }
     const std::u16string files[] = {
-        u"NUL",  u"nul.dat", u"CONFIG", u"CONS",      u"XCON",    u" CON",   u"COM",
-        u"COM0", u"COM10",   u"LPT",    u"COMA",      u"AUX1",    u"CON\\x", u"C:\\CON\\DIR.LST",
-        u"C:",   u"",        u"CONIN",  u"COM\u00b4", u"DIR.LST", u"1.dat"};
+        u"NUL", u"nul.dat", u"CONFIG", u"CONS", u"XCON", u" CON", u"COM", u"COM0", u"COM10", u"LPT",
+        u"COMA", u"AUX1", u"CON\\x", u"C:\\CON\\DIR.LST", u"C:", u"", u"CONIN", u"COM\u00b4",
+        u"DIR.LST", u"1.dat",
+        // One letter off, the first too.
+        u"DON", u"BUX", u"QRN", u"DOM1", u"KPT1", u"XONIN$", u"CONOUT%"};
     for (const std::u16string& name : files) {
         EXPECT_FALSE(namesDevice(name)) << std::string(name.begin(), name.end());
     }
@@ -73,6 +75,11 @@ TEST(WindowsPath, ALongNameNamesAFileOfADriveOrAShare) {
                                       u"\\\\?\\UNC\\server\\share\\q.cfg", u"\\\\?\\unc\\s"}) {
         EXPECT_TRUE(isLongNameOfADriveOrShare(name)) << std::string(name.begin(), name.end());
     }
+    // A drive's letter and colon at the end of the name: no back-slash follows, whatever
+    // stands after the name.
+    const std::u16string_view driveAlone = std::u16string_view(u"\\\\?\\C:\\x").substr(0, 6);
+    EXPECT_FALSE(isLongNameOfADriveOrShare(driveAlone));
+    EXPECT_FALSE(isLongNameOfADriveOrShare(u"\\\\?\\XNC\\s"));
     for (const std::u16string name :
          {u"\\\\?\\C:", u"\\\\?\\C:DIR.LST", u"\\\\?\\CON", u"\\\\?\\GLOBALROOT\\Device\\x",
           u"\\\\?\\Volume{0}\\x", u"\\\\?\\UNC", u"\\\\?\\1:\\x", u"\\\\?\\", u"C:\\x",
