@@ -2,7 +2,8 @@
 # Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs them under
 # Wine (the console's cell output in a tmux pane), then the Linux test program's whole-run and
 # terminal tests against quenlo.exe under Wine, and converts the sample in examples/ with both
-# programs: the data files and the 25-line dump must be the same bytes. Installs what a fresh
+# programs: the data files and the 25-line dump must be the same bytes. Last, the release zip
+# is built, checked and its quenlo.exe run on the sample (.ci/windows-release.sh). Installs what a fresh
 # Debian 12 machine lacks (as root). JOBS=N limits the build and test jobs (default: all
 # processors).
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 exec </dev/null
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix
-          wine wine64 tmux)
+          wine wine64 tmux unzip)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -84,7 +85,8 @@ result=$(winepath -w "$cells/result.xml" 2>/dev/null)
 tmux -L quenlo-ci-cells -f /dev/null new-session -d -x 80 -y 25 \
     "wine build/windows/tests/quenlo_tests.exe --gtest_filter='WindowsConsoleCells.*' \
      --gtest_output='xml:$result'; echo \$? > '$cells/status'; sleep 5"
-for _ in $(seq 1 150); do [ -f "$cells/status" ] && break; sleep 0.2; done
+# Up to two minutes, as the terminal tests wait: a loaded machine starts Wine slowly.
+for _ in $(seq 1 600); do [ -f "$cells/status" ] && break; sleep 0.2; done
 tmux -L quenlo-ci-cells kill-server 2>/dev/null || true
 if [ "$(cat "$cells/status" 2>/dev/null)" != 0 ] ||
     ! grep -q 'tests="1" failures="0" disabled="0" skipped="0"' "$cells/result.xml"; then
@@ -128,3 +130,6 @@ cp -r examples "$sample/"
 diff -r "$sample/linux" "$sample/windows"
 cmp "$sample/linux.dump" "$sample/windows.dump"
 echo "the same bytes: $(ls "$sample/windows" | wc -l) data files and the 25-line dump"
+
+echo "== the release a Windows user downloads: quenlo-2.0R-win64.zip"
+bash .ci/windows-release.sh "$sample"

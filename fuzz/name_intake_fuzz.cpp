@@ -69,6 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(!name.empty());
+    // The name as given, its form by its first characters: a long name has no components,
+    // a network name or one of the device namespace starts at the root.
+    FUZZ_CHECK(path.given == name);
+    FUZZ_CHECK((path.form == NameForm::Long) == name.starts_with("\\\\?\\"));
+    FUZZ_CHECK(path.form != NameForm::Long || path.components.empty());
+    FUZZ_CHECK(path.form == NameForm::Local || path.absolute);
+    FUZZ_CHECK(path.form != NameForm::Local || name.size() < 2 || !isSeparator(name[0]) ||
+               !isSeparator(name[1]));
     bool leading = true;
     for (const std::string& component : path.components) {
         FUZZ_CHECK(!component.empty() && component != ".");

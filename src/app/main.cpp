@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
     // The process prepared before any file is opened, and the raw argument text.
     quenlo::NativeHost host(argc, argv);
-    return quenlo::runQuenlo(host.argumentText(), host.files(), host.terminal());
+    return quenlo::runQuenlo(host.argumentText(), host.files(), host.terminal(),
+                             host.commandLineStyle());
 }

@@ -228,9 +228,10 @@ int printInformation(Run& run, std::string_view text) {
 
 }  // namespace
 
-int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal) {
+int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal,
+              CommandLineStyle style) {
     Run run(files, terminal);
-    if (const auto text = informationText(commandLine)) return printInformation(run, *text);
+    if (const auto text = informationText(commandLine, style)) return printInformation(run, *text);
     // Until the walk no file is written: an interrupt ends the run at once.
     terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
     run.display.start();

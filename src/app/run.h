@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "host/command_line.h"
 #include "host/file_system.h"
 #include "host/terminal.h"
 
@@ -18,6 +19,8 @@ inline constexpr int kExitInternalFailure = 255;
 // version text), 2 after the usage box, and the failure's code after a failure; the status an
 // interrupt asks for (128 + signal) after an interrupt; when writing standard output failed in
 // a run without a failure of its own, 61 for a full device and 57 otherwise.
-int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal);
+// `style`: the system's ways of the command line (on Windows /? asks for the help too).
+int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal,
+              CommandLineStyle style = CommandLineStyle::Posix);
 
 }  // namespace quenlo

@@ -44,13 +44,14 @@ constexpr char16_t codePage437Character(std::uint8_t byte) {
 // Code page 437 bytes as UTF-16 text, byte by byte.
 std::u16string codePage437ToUtf16(std::string_view bytes);
 
-// The replacement for a character that code page 437 lacks.
-inline constexpr char kNoCodePage437Byte = '?';
+// The replacement for a character that code page 437 lacks: the black square ■, as the screen
+// shows a character it has no glyph for. Any name may hold it.
+inline constexpr char kNoCodePage437Byte = '\xfe';
 
-// UTF-16 text as code page 437 bytes. A character that code page 437 lacks (the euro sign,
-// an ideograph, a lone surrogate; a surrogate pair is one character) becomes `?`, which no
-// file name may hold: a name that cannot be written in code page 437 is refused as a bad
-// name rather than taken for a different file.
+// UTF-16 text as code page 437 bytes, one for each character. A character that code page 437
+// lacks (the euro sign, an ideograph, a lone surrogate; a surrogate pair is one character)
+// becomes the black square: the text is for showing, such as a name from the command line,
+// which the host opens by the system's own text, or a text of the system.
 std::string utf16ToCodePage437(std::u16string_view text);
 
 }  // namespace quenlo

@@ -87,6 +87,11 @@ void FrameWriter::loop() {
 }
 
 void FrameWriter::send(const Frame& frame) {
+    // An interrupt or a stop while the frame is on its way hands the terminal back from what
+    // the frame draws: the restore bytes are the terminal's before the frame's own (the first
+    // frame's setup hides the cursor). The last frame, which hands the terminal back itself,
+    // keeps the earlier ones until it is out.
+    if (!frame.restore.empty()) control_.setRestore(frame.restore);
     const bool setup = frame.setup || lost_;
     std::string bytes;
     if (setup) bytes += terminalSetup();
@@ -110,7 +115,7 @@ void FrameWriter::send(const Frame& frame) {
     lost_ = !taken;
     if (!taken) return;
     shown_ = frame.cells;
-    control_.setRestore(frame.restore);
+    if (frame.restore.empty()) control_.setRestore({});
 }
 
 }  // namespace quenlo

@@ -30,13 +30,34 @@ bool isForbidden(unsigned char c) {
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+constexpr std::string_view kLongPrefix = "\\\\?\\";
 }  // namespace
+
+NameForm nameForm(std::string_view name) {
+    if (name.starts_with(kLongPrefix)) return NameForm::Long;
+    if (name.size() < 2 || !isSeparator(name[0]) || !isSeparator(name[1])) return NameForm::Local;
+    const bool deviceRoot = name.size() >= 3 && (name[2] == '.' || name[2] == '?') &&
+                            (name.size() == 3 || isSeparator(name[3]));
+    return deviceRoot ? NameForm::Device : NameForm::Network;
+}
 
 HostPath intakeName(std::string_view name, Where where) {
     const std::string_view given = name;
     const auto fail = [&](ErrorCode code) { raiseError(code, std::string(given), {}, where); };
     if (name.empty()) fail(52);
     HostPath path;
+    path.form = nameForm(name);
+    path.given = given;
+    // Taken as given: the host that reads this form hands it to its system unchanged.
+    if (path.form == NameForm::Long) {
+        path.absolute = true;
+        return path;
+    }
     if (name.size() >= 2 && name[1] == ':') {
         if (!isLetter(name[0])) fail(68);
         path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals

@@ -9,11 +9,17 @@
 
 namespace quenlo {
 
+// The form of a name by its first characters: \\?\ exactly is a long name; two separators
+// (back-slashes or slashes) and then "." or "?" alone, the device namespace; any other two
+// separators, a network name.
+NameForm nameForm(std::string_view name);
+
 // Raises 52 for an empty name and 64 for a name that breaks the name rules: a control
 // character, one of the characters " + , : ; < = > [ ] |, a wild card * or ?, or a ".."
 // that would climb above the root; 68 for a drive that is not a letter. A leading "X:" is
 // kept as the path's drive, for the host to map or to take as its one file tree. The
-// failures name `name` as given.
+// failures name `name` as given. The path keeps the name's form and the name as given; a
+// long name is checked by nothing but the host that takes it.
 HostPath intakeName(std::string_view name, Where where = Where::current());
 
 }  // namespace quenlo

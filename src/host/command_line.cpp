@@ -1,5 +1,10 @@
 #include "host/command_line.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "base/code_page_437.h"
+
 namespace quenlo {
 
 namespace {
@@ -34,6 +39,16 @@ std::u16string argumentsAfterProgramName(std::u16string_view commandLine) {
         if (c != u'"') rest += c;
     }
     return rest;
+}
+
+CommandLineName::CommandLineName(std::u16string arguments)
+    : arguments_(std::move(arguments)), text_(utf16ToCodePage437(arguments_)) {}
+
+std::optional<std::u16string> CommandLineName::original(std::string_view name) const {
+    // The run skips the argument text's leading blanks; each is one character in both texts.
+    const std::size_t first = std::min(text_.find_first_not_of(' '), text_.size());
+    if (name.empty() || name != std::string_view(text_).substr(first)) return std::nullopt;
+    return arguments_.substr(first);
 }
 
 }  // namespace quenlo

@@ -35,6 +35,16 @@ enum class HostFailure {
     DeviceFailure,   // an input/output error and everything else
 };
 
+// How a name begins beyond a drive letter: the forms by which Windows names more than the
+// files of its drives. The POSIX host reads every form but the long one as a name from the
+// root (two separators first are the root there).
+enum class NameForm {
+    Local,    // on a drive, or relative
+    Network,  // two separators first: \\server\share\...
+    Long,     // \\?\ first, exactly so: the name is taken as given, nothing resolved
+    Device,   // the device namespace: \\.\ first (and //./, //?/ or \\?/)
+};
+
 // A name after intake: components in order; `absolute` when it starts at the root.
 struct HostPath {
     bool absolute = false;
@@ -44,6 +54,10 @@ struct HostPath {
     char drive = 0;
     // The name ended in a separator: its last component must be a directory.
     bool endsWithSeparator = false;
+    NameForm form = NameForm::Local;
+    // The name as it was given, for a host that hands a network or long name to its system
+    // to resolve. A long name has no components.
+    std::string given = {};
 };
 
 // What the host answered: the condition the program tells apart and, for a failure, the

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/command_line.h"
 #include "host/file_system.h"
 #include "host/terminal.h"
 
@@ -17,18 +18,22 @@ class NativeHost {
     // POSIX: the descriptors 0, 1 and 2 that are closed are opened on /dev/null, SIGPIPE and
     // SIGXFSZ are ignored; the raw argument text is the words after the program's name joined
     // with single blanks. Windows: the command line as the system keeps it (GetCommandLineW),
-    // without the program's name and the blanks after it, in code page 437 bytes.
+    // without the program's name and the blanks after it, in code page 437 bytes; the
+    // configuration file named by it is opened by the system's own text.
     NativeHost(int argc, char** argv);
     ~NativeHost();
     NativeHost(const NativeHost&) = delete;
     NativeHost& operator=(const NativeHost&) = delete;
 
     const std::string& argumentText() const { return argumentText_; }
+    // The system's ways of the command line: /? is help on Windows.
+    CommandLineStyle commandLineStyle() const { return style_; }
     FileSystem& files() { return *files_; }
     Terminal terminal();
 
   private:
     std::string argumentText_;
+    CommandLineStyle style_ = CommandLineStyle::Posix;
     std::unique_ptr<FileSystem> files_;
     // The platform's terminal object plays the roles; `cells_` only where standard output
     // is a console that shows cells only.

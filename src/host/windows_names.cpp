@@ -4,7 +4,44 @@
 
 namespace quenlo {
 
+namespace {
+
+bool isSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+char16_t upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// `text` and `word` (in capitals) are the same but for the case of their letters.
+bool sameLetters(std::u16string_view text, std::u16string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (upper(text[i]) != word[i]) return false;
+    }
+    return true;
+}
+
+bool isPortDigit(char16_t c) {
+    // 1 to 9, and the superscripts ¹ ² ³, which Windows takes for 1 to 3 here.
+    return (c >= u'1' && c <= u'9') || c == u'\u00b9' || c == u'\u00b2' || c == u'\u00b3';
+}
+
+bool isDeviceBase(std::u16string_view base) {
+    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"CONIN$", u"CONOUT$"}) {
+        if (sameLetters(base, device)) return true;
+    }
+    if (base.size() != 4 || !isPortDigit(base[3])) return false;
+    return sameLetters(base.substr(0, 3), u"COM") || sameLetters(base.substr(0, 3), u"LPT");
+}
+
+}  // namespace
+
 std::u16string windowsPath(const HostPath& path) {
+    if (path.form == NameForm::Network || path.form == NameForm::Long) {
+        return codePage437ToUtf16(path.given);
+    }
     std::u16string name;
     if (path.drive != 0) {
         name += static_cast<char16_t>(path.drive);
@@ -56,6 +93,27 @@ std::size_t climbsAboveStart(const HostPath& path) {
         if (component == "..") ++climbs;
     }
     return climbs;
+}
+
+bool namesDevice(std::u16string_view name) {
+    std::size_t start = name.size();
+    while (start > 0 && !isSeparator(name[start - 1])) --start;
+    // A name on a drive without a separator: C:CON.
+    if (start == 0 && name.size() >= 2 && name[1] == u':') start = 2;
+    std::u16string_view base = name.substr(start);
+    base = base.substr(0, base.find(u'.'));
+    while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+    return isDeviceBase(base);
+}
+
+bool isLongNameOfADriveOrShare(std::u16string_view name) {
+    constexpr std::u16string_view kLong = u"\\\\?\\";
+    if (!name.starts_with(kLong)) return false;
+    const std::u16string_view rest = name.substr(kLong.size());
+    const bool drive = rest.size() >= 3 && upper(rest[0]) >= u'A' && upper(rest[0]) <= u'Z' &&
+                       rest[1] == u':' && rest[2] == u'\\';
+    // UNC\ and at least a server's name.
+    return drive || (rest.size() > 4 && sameLetters(rest.substr(0, 4), u"UNC\\"));
 }
 
 }  // namespace quenlo

@@ -16,8 +16,19 @@ inline constexpr std::size_t kLongestWindowsComponent = 255;
 
 // The name as Windows reads it: the drive and its colon, a back-slash for the root, the
 // components joined with back-slashes and one at the end for a name that ended in a
-// separator, each byte taken as code page 437; "." for a name without any of these.
+// separator, each byte taken as code page 437; "." for a name without any of these. A network
+// or long name is the name as given, for the system to resolve.
 std::u16string windowsPath(const HostPath& path);
+
+// The last part of a full or relative name is one of the names by which Windows reaches a
+// device rather than a file: CON, PRN, AUX, COM1 to COM9 and LPT1 to LPT9 (also with the
+// superscript digits), CONIN$ and CONOUT$, in any case, with an extension or blanks after
+// them or not. NUL is not one of them: it reads as an empty file.
+bool namesDevice(std::u16string_view name);
+
+// A long name (\\?\...) that names a file on a drive (\\?\C:\...) or a share
+// (\\?\UNC\server\share\...); any other reaches the devices of the system.
+bool isLongNameOfADriveOrShare(std::u16string_view name);
 
 // The number of directories between a full name and its root: 2 for C:\a\b, 0 for C:\ and
 // 1 for a share's \\server\share\a.

@@ -28,7 +28,9 @@ TEST(CodePage437, NamesOfABoardAreTheirCharacters) {
     EXPECT_EQ(codePage437ToUtf16("\x7f\x01\x1a"), u"\u007f\u0001\u001a");  // ASCII as it is
 }
 
-TEST(CodePage437, CharactersItLacksBecomeAQuestionMark) {
+// What the screen shows for a character it has no glyph for: a name from the command line
+// is opened by the system's own text, only shown so.
+TEST(CodePage437, CharactersItLacksBecomeABlackSquare) {
     struct Case {
         const char* what;
         std::u16string text;
@@ -36,13 +38,20 @@ TEST(CodePage437, CharactersItLacksBecomeAQuestionMark) {
     };
     const Case cases[] = {
         {"letters it has", u"Müll Çà", "M\x81ll \x80\x85"},
-        {"the euro sign", u"a\u20acb", "a?b"},
-        {"an ideograph", u"\u4e2d.cfg", "?.cfg"},
-        {"a letter it has only without the accent", u"\u0100", "?"},
-        {"a character beyond the basic plane is one", u"x\U0001F600y", "x?y"},
-        {"a lone high surrogate", std::u16string(u"a") + char16_t{0xD83D} + u"b", "a?b"},
-        {"a lone low surrogate", std::u16string(u"a") + char16_t{0xDE00}, "a?"},
+        {"the euro sign", u"a\u20acb",
+         "a\xfe"
+         "b"},
+        {"an ideograph", u"\u4e2d.cfg", "\xfe.cfg"},
+        {"letters it has only without their marks", u"\u0141\u00f3d\u017a",
+         "\xfe\xa2"
+         "d\xfe"},
+        {"a character beyond the basic plane is one", u"x\U0001F600y", "x\xfey"},
+        {"a lone high surrogate", std::u16string(u"a") + char16_t{0xD83D} + u"b",
+         "a\xfe"
+         "b"},
+        {"a lone low surrogate", std::u16string(u"a") + char16_t{0xDE00}, "a\xfe"},
         {"the no-break space", u"\u00a0", "\xff"},
+        {"the black square itself", u"\u25a0", "\xfe"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf16ToCodePage437(c.text), c.bytes) << c.what;

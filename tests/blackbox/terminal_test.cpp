@@ -208,6 +208,7 @@ struct PaneOptions {
     int rows = kRows;
     bool noColor = false;
     std::vector<std::string> environment;  // "NAME=value" for the program only
+    std::string outputFile;                // standard output into this file, not the pane
 };
 
 // A tmux server of its own with one pane of 80 columns. The base runs tmux and reads the pane.
@@ -256,12 +257,16 @@ class Pane {
         return shot;
     }
 
-    // The pane once `marker` exists in the control directory and the pane has stopped
-    // changing (tmux may still be reading the last bytes the program wrote).
+    // The pane once `marker` exists in the control directory, tmux has read everything
+    // written to the pane before it (the shell sets the pane's title to the marker's right
+    // after it, see markerTitle) and the pane has stopped changing (a shell's prompt may
+    // follow). Waiting for the title, not for a time, holds on a loaded machine too.
     bool settled(const std::string& marker, Snapshot& shot) const {
         std::string previous;
         return waitUntil([&] {
             if (!fileExists(control_ / marker)) return false;
+            const std::string title = tmux({"display-message", "-p", "#{pane_title}"}).output;
+            if (title != titleOf(marker) + "\n") return false;
             shot = snapshot();
             const bool same = shot.key() == previous;
             previous = shot.key();
@@ -278,7 +283,15 @@ class Pane {
         return readFile(control_ / ("stty." + when));
     }
 
+    // A shell command that sets the pane's title to the one of `marker`: tmux takes it in
+    // the order of the pane's output, and it changes no cell and not the cursor.
+    static std::string markerTitle(const std::string& marker) {
+        return "printf '\\033]2;%s\\033\\\\' '" + titleOf(marker) + "'";
+    }
+
   protected:
+    static std::string titleOf(const std::string& marker) { return "quenlo-test-" + marker; }
+
     void start(const std::string& workDir, int rows, const std::string& command) {
         started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(kColumns),
                          "-y", std::to_string(rows), "-c", workDir, command});
@@ -302,6 +315,7 @@ class Pane {
         for (const std::string& word : programWords()) command += "'" + word + "' ";
         command.pop_back();
         for (const auto& arg : args) command += " '" + arg + "'";
+        if (!options.outputFile.empty()) command += " >'" + options.outputFile + "'";
         return command;
     }
     // A shell command that records its process id in the control directory and becomes the
@@ -340,9 +354,11 @@ class TmuxPane : public Pane {
         script += "echo $? > '" + c + "/status.tmp'\n";
         script += "stty -a > '" + c + "/stty.after'\n";
         script += "mv '" + c + "/status.tmp' '" + c + "/status'\n";
+        script += markerTitle("status") + "\n";
         script += "tmux -L '" + socket_ + "' wait-for go\n";
         script += "printf AFTER\n";
         script += ": > '" + c + "/after'\n";
+        script += markerTitle("after") + "\n";
         script += "exec sleep 600\n";
         writeFile(control / "run.sh", script);
         start(workDir, options.rows, "exec sh '" + c + "/run.sh'");
@@ -381,7 +397,8 @@ class ShellPane : public Pane {
     std::string thenRecord(const std::string& command) const {
         const std::string c = control_.path();
         return command + "; echo $? > '" + c + "/status.tmp'; stty -a > '" + c +
-               "/stty.after'; mv '" + c + "/status.tmp' '" + c + "/status'";
+               "/stty.after'; mv '" + c + "/status.tmp' '" + c + "/status'; " +
+               markerTitle("status");
     }
 };
 
@@ -952,7 +969,8 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
 
     // Stopped: the shell has the terminal in its own modes and look.
     ASSERT_TRUE(pane.type("stty -a > '" + control_.path() + "/stty.tmp' && mv '" + control_.path() +
-                          "/stty.tmp' '" + control_.path() + "/stty.stopped'"));
+                          "/stty.tmp' '" + control_.path() + "/stty.stopped'; " +
+                          Pane::markerTitle("stty.stopped")));
     Snapshot stopped;
     ASSERT_TRUE(pane.settled("stty.stopped", stopped)) << stopped.raw;
     EXPECT_EQ(pane.stty("stopped"), pane.stty("before"));
@@ -1110,6 +1128,27 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
+}
+
+// ---- Standard error on the terminal -----------------------------------------------------
+
+// With the screen in a file, the failure's line goes to the terminal, in the characters the
+// screen shows for its bytes: byte 0x9A of a name is Ü there, and 0x9B (the 8-bit escape
+// sequence introducer) the ¢ sign.
+TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharacters) {
+    writeFile(work_ / "q.cfg", configFile({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"}));
+    PaneOptions options;
+    options.outputFile = control_ / "screen.txt";
+    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 53);
+    EXPECT_NE(paneText(shot).find("quenlo: error 53 (File not found): \u00dc\u00a2X.LST: "),
+              std::string::npos)
+        << paneText(shot);
+    EXPECT_EQ(readFile(control_ / "screen.txt").find("quenlo: error"), std::string::npos);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
 }
 
 // ---- A small terminal, the key wait ------------------------------------------------------

@@ -39,6 +39,8 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     bool stderrIsTerminal() override { return isTerminal; }
     OutputResult writeStdout(std::string_view bytes) override {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++writesBegun_;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
         writes_.emplace_back(bytes);
         if (cellsOnly) cellLog_.push_back("write " + std::string(bytes));
@@ -112,6 +114,14 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
         return ::testing::AssertionFailure()
                << writes_.size() << " writes, " << count << " expected";
     }
+    // Waits until `count` writes have begun, held or not.
+    ::testing::AssertionResult waitForWritesBegun(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, 60s, [&] { return writesBegun_ >= count; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << writesBegun_ << " writes begun, " << count;
+    }
     // Waits until a write after the first one starts with `prefix`.
     ::testing::AssertionResult waitForWriteStartingWith(const std::string& prefix) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -155,6 +165,7 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> writes_;
+    std::size_t writesBegun_ = 0;
     std::vector<std::string> restores_;
     std::vector<std::string> cellLog_;
     std::string shownCells_;
@@ -317,6 +328,31 @@ TEST(DisplayLive, StartSetsTheTerminalUpAndTheRestoreFollowsTheFirstFrame) {
     EXPECT_TRUE(terminal.autowrap());
     EXPECT_EQ(tty.restores().back(), "");
     EXPECT_EQ(tty.liveEnded, 1);
+}
+
+// An interrupt or a stop while a frame is still on its way (a slow console) hands the
+// terminal back from what that frame draws: its setup has hidden the cursor already.
+TEST(DisplayLive, TheRestoreOfAFrameIsThereWhileTheFrameIsOnItsWay) {
+    ScreenTerminal tty;
+    Screen screen(tty);
+    screen.console.locate(4, 9);
+    tty.hold(true);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWritesBegun(1));
+    const std::vector<std::string> restores = tty.restores();
+    tty.hold(false);
+    ASSERT_EQ(restores.size(), 1u);
+    ASSERT_TRUE(tty.waitForWrites(1));
+    TerminalReplay terminal(25, 80);
+    terminal.feed(tty.writes()[0]);
+    terminal.feed(restores[0]);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_TRUE(terminal.autowrap());
+    EXPECT_EQ(terminal.cursorRow(), 4);
+    EXPECT_EQ(terminal.cursorColumn(), 9);
+    screen.display.finish();
+    EXPECT_EQ(tty.restores().back(), "");
 }
 
 TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {

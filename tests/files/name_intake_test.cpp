@@ -69,15 +69,82 @@ TEST(NameIntake, KeepsTheDriveAndASeparatorAtTheEnd) {
     }
 }
 
+// The forms by which Windows names more than a drive's files. The POSIX host reads all but
+// the long form as names from the root, as it always has: their components are the same.
+TEST(NameIntake, TellsNetworkLongAndDeviceNamesByTheirFirstCharacters) {
+    struct Case {
+        std::string name;
+        NameForm form;
+        bool absolute;
+        std::vector<std::string> components;
+    };
+    const Case cases[] = {
+        {"\\\\server\\share\\DIR.LST", NameForm::Network, true, {"server", "share", "DIR.LST"}},
+        {"//server/share/dir.lst", NameForm::Network, true, {"server", "share", "dir.lst"}},
+        {"\\\\server", NameForm::Network, true, {"server"}},
+        {"\\\\", NameForm::Network, true, {}},
+        {"\\/s\\..\\x", NameForm::Network, true, {"x"}},
+        {"\\\\.x\\y", NameForm::Network, true, {".x", "y"}},
+        {"\\\\?\\C:\\BBS\\DIR.LST", NameForm::Long, true, {}},
+        {"\\\\?\\UNC\\server\\share\\q.cfg", NameForm::Long, true, {}},
+        {"\\\\.\\C:", NameForm::Device, true, {"C:"}},
+        {"\\\\.\\x", NameForm::Device, true, {"x"}},
+        {"//./x", NameForm::Device, true, {"x"}},
+        {"\\\\.", NameForm::Device, true, {}},
+        {"C:\\PCB\\DIR.LST", NameForm::Local, true, {"PCB", "DIR.LST"}},
+        {"\\PCB\\DIR.LST", NameForm::Local, true, {"PCB", "DIR.LST"}},
+        {"C:\\\\server\\share", NameForm::Local, true, {"server", "share"}},
+        {"DIR.LST", NameForm::Local, false, {"DIR.LST"}},
+        {".\\\\x", NameForm::Local, false, {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = raisedFailure([&] {
+            const HostPath path = intakeName(c.name);
+            EXPECT_EQ(path.form, c.form);
+            EXPECT_EQ(path.absolute, c.absolute);
+            EXPECT_EQ(path.components, c.components);
+            EXPECT_EQ(path.given, c.name);
+        });
+        if (c.form == NameForm::Device && c.name.find(':') != std::string::npos) {
+            ASSERT_TRUE(failure.has_value());  // "C:" is no name part, as before
+            EXPECT_EQ(failure->code(), 64);
+        } else {
+            EXPECT_FALSE(failure.has_value());
+        }
+    }
+    // Two separators, then "." or "?" alone: the device namespace, unless exactly \\?\.
+    for (const char* name : {"\\\\?/x", "//?/x", "/\\?\\x", "\\\\?"}) {
+        EXPECT_EQ(nameForm(name), NameForm::Device) << name;
+    }
+    // A long name is taken as it stands: its "?", its colons and its dots are the host's to
+    // judge.
+    const HostPath longName = intakeName("\\\\?\\C:\\a\\..\\b:c*");
+    EXPECT_EQ(longName.form, NameForm::Long);
+    EXPECT_EQ(longName.given, "\\\\?\\C:\\a\\..\\b:c*");
+    EXPECT_EQ(longName.drive, 0);
+}
+
 TEST(NameIntake, RefusesEmptyAndBrokenNames) {
     struct Case {
         std::string name;
         ErrorCode code;
     };
     std::vector<Case> cases = {
-        {"", 52},          {"*", 64},     {"*.*", 64},         {"a?", 64},
-        {"dir\\?\\x", 64}, {"\\..", 64},  {"\\a\\..\\..", 64}, {"C:\\..\\x", 64},
-        {"/..", 64},       {"a:b:c", 64}, {"1:x", 68},
+        {"", 52},
+        {"*", 64},
+        {"*.*", 64},
+        {"a?", 64},
+        {"dir\\?\\x", 64},
+        {"\\..", 64},
+        {"\\a\\..\\..", 64},
+        {"C:\\..\\x", 64},
+        {"/..", 64},
+        {"a:b:c", 64},
+        {"1:x", 68},
+        // Two separators first are a name from the root all the same: no ".." above it.
+        {"\\\\s\\..\\..", 64},
+        {"//?/x", 64},
     };
     for (const char c : std::string("\"+,:;<=>[]|")) cases.push_back({std::string("ab") + c, 64});
     for (int c = 1; c < 32; ++c) cases.push_back({"a" + std::string(1, static_cast<char>(c)), 64});

@@ -30,6 +30,65 @@ TEST(WindowsPath, NamesAreWrittenAsWindowsReadsThem) {
     }
 }
 
+// A network or long name goes to the system as it was given, for the system to resolve: its
+// empty parts (the two back-slashes first) and its "." and ".." stay.
+TEST(WindowsPath, NetworkAndLongNamesAreWrittenAsGiven) {
+    HostPath network;
+    network.absolute = true;
+    network.components = {"server", "share", "DIR.LST"};
+    network.form = NameForm::Network;
+    network.given = "\\\\server\\share\\.\\M\x9aLL\\..\\DIR.LST";
+    EXPECT_EQ(windowsPath(network), u"\\\\server\\share\\.\\MÜLL\\..\\DIR.LST");
+    HostPath longName;
+    longName.absolute = true;
+    longName.form = NameForm::Long;
+    longName.given = "\\\\?\\C:\\BBS\\\xc9.LST";
+    EXPECT_EQ(windowsPath(longName), u"\\\\?\\C:\\BBS\\╔.LST");
+    // Any other form is written from its components.
+    network.form = NameForm::Local;
+    EXPECT_EQ(windowsPath(network), u"\\server\\share\\DIR.LST");
+}
+
+TEST(WindowsPath, TheNamesOfDevicesAreKnownWhereverTheyStand) {
+    const std::u16string devices[] = {
+        u"CON", u"con", u"Prn", u"AUX", u"COM1", u"com9", u"LPT1", u"lpt9", u"COM\u00b9",
+        u"LPT\u00b2", u"COM\u00b3", u"CONIN$", u"conout$",
+        // With a directory, a drive, an extension, blanks or dots after them.
+        u"C:\\BBS\\AUX.LST", u"C:CON", u"..\\con.cfg", u"a/b/PRN", u"CON.", u"CON  ", u"CON .txt",
+        u"COM1.a.b", u"\\\\server\\share\\LPT3"};
+    for (const std::u16string& name : devices) {
+        EXPECT_TRUE(namesDevice(name)) << std::string(name.begin(), name.end());
+    }
+    const std::u16string files[] = {
+        u"NUL", u"nul.dat", u"CONFIG", u"CONS", u"XCON", u" CON", u"COM", u"COM0", u"COM10", u"LPT",
+        u"COMA", u"AUX1", u"CON\\x", u"C:\\CON\\DIR.LST", u"C:", u"", u"CONIN", u"COM\u00b4",
+        u"DIR.LST", u"1.dat",
+        // One letter off, the first too.
+        u"DON", u"BUX", u"QRN", u"DOM1", u"KPT1", u"XONIN$", u"CONOUT%"};
+    for (const std::u16string& name : files) {
+        EXPECT_FALSE(namesDevice(name)) << std::string(name.begin(), name.end());
+    }
+}
+
+TEST(WindowsPath, ALongNameNamesAFileOfADriveOrAShare) {
+    for (const std::u16string name : {u"\\\\?\\C:\\BBS\\DIR.LST", u"\\\\?\\z:\\",
+                                      u"\\\\?\\UNC\\server\\share\\q.cfg", u"\\\\?\\unc\\s"}) {
+        EXPECT_TRUE(isLongNameOfADriveOrShare(name)) << std::string(name.begin(), name.end());
+    }
+    // A drive's letter and colon at the end of the name: no back-slash follows, whatever
+    // stands after the name.
+    const std::u16string_view driveAlone = std::u16string_view(u"\\\\?\\C:\\x").substr(0, 6);
+    EXPECT_FALSE(isLongNameOfADriveOrShare(driveAlone));
+    EXPECT_FALSE(isLongNameOfADriveOrShare(u"\\\\?\\XNC\\s"));
+    for (const std::u16string name :
+         {u"\\\\?\\C:", u"\\\\?\\C:DIR.LST", u"\\\\?\\CON", u"\\\\?\\GLOBALROOT\\Device\\x",
+          u"\\\\?\\Volume{0}\\x", u"\\\\?\\UNC", u"\\\\?\\1:\\x", u"\\\\?\\", u"C:\\x",
+          u"\\\\.\\C:\\x", u"\\\\?\\UNCX\\s", u"\\\\?\\UNC\\", u"\\\\?\\[:\\x", u"\\\\?\\_:\\x",
+          u"\\\\?\\@:\\x"}) {
+        EXPECT_FALSE(isLongNameOfADriveOrShare(name)) << std::string(name.begin(), name.end());
+    }
+}
+
 TEST(WindowsPath, TheDepthBelowTheRootCountsTheDirectoriesOfADriveOrAShare) {
     struct Case {
         std::u16string full;

@@ -27,6 +27,12 @@ OpenResult failed(HostStatus status) {
     return OpenResult::failed(std::move(status));
 }
 
+// A long name (\\?\...) is a name of Windows alone: here its "?" is a wild card, which no
+// name may hold.
+bool isLongName(const HostPath& path) {
+    return path.form == NameForm::Long;
+}
+
 }  // namespace
 
 std::string environmentDrive(char drive) {
@@ -86,6 +92,7 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
+    if (isLongName(path)) return failed({HostFailure::BadName, {}});
     const ResolvedPath resolved = lookup_.resolve(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     if (!resolved.exists) return failed(statusFromErrno(ENOENT));
@@ -102,6 +109,7 @@ OpenResult PosixFileSystem::openForReading(const HostPath& path) {
 
 OpenResult PosixFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+    if (isLongName(path)) return failed({HostFailure::BadName, {}});
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();

@@ -18,12 +18,18 @@ HostFailure failureFromWindowsError(std::uint32_t error) {
         case ERROR_FILE_NOT_FOUND:
             return HostFailure::FileNotFound;
         case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY:
+        // A server or share that is not there, or not to be reached.
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
-        case ERROR_DIRECTORY:
+        case ERROR_NO_NET_OR_BAD_PATH:
+        case ERROR_NETWORK_UNREACHABLE:
+        case ERROR_HOST_UNREACHABLE:
             return HostFailure::PathNotFound;
         case ERROR_ACCESS_DENIED:
         case ERROR_PRIVILEGE_NOT_HELD:
+        case ERROR_NETWORK_ACCESS_DENIED:
+        case ERROR_LOGON_FAILURE:  // a share that takes no guest
             return HostFailure::AccessDenied;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:

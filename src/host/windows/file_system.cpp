@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "host/windows/failure.h"
@@ -64,7 +65,7 @@ bool targetIdentity(const std::wstring& name, FileId& id) {
 // What the system would not tell, or not tell alike on Windows and under Wine: a name part
 // longer than the file systems take, and a ".." that climbs above the root (Windows stops
 // at the root instead). Leading ".." parts are the only ones left after name intake.
-HostStatus checkName(const HostPath& path) {
+HostStatus checkComponents(const HostPath& path) {
     if (hasOverlongComponent(path)) {
         return {HostFailure::NameTooLong, windowsErrorText(ERROR_FILENAME_EXCED_RANGE)};
     }
@@ -80,15 +81,43 @@ HostStatus checkName(const HostPath& path) {
     return {};
 }
 
+// A name that would reach a device rather than a file: the device namespace, a long name
+// other than one of a drive or a share, and the names of devices.
+bool reachesDevice(const HostPath& path, std::u16string_view name) {
+    switch (path.form) {
+        case NameForm::Device:
+            return true;
+        case NameForm::Long:
+            return !isLongNameOfADriveOrShare(name);
+        case NameForm::Local:
+        case NameForm::Network:
+        default:
+            return namesDevice(name);
+    }
+}
+
 }  // namespace
+
+WindowsFileSystem::WindowsFileSystem(CommandLineName argument) : argument_(std::move(argument)) {}
 
 WindowsFileSystem::~WindowsFileSystem() = default;
 
+HostStatus WindowsFileSystem::systemName(const HostPath& path, std::wstring& name) const {
+    if (HostStatus refused = checkComponents(path); refused.failure != HostFailure::None) {
+        return refused;
+    }
+    const std::optional<std::u16string> original = argument_.original(path.given);
+    const std::u16string text = original ? *original : windowsPath(path);
+    if (reachesDevice(path, text)) return {HostFailure::BadName, {}};
+    name = wide(text);
+    return {};
+}
+
 OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
-    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+    std::wstring name;
+    if (HostStatus refused = systemName(path, name); refused.failure != HostFailure::None) {
         return failed(std::move(refused));
     }
-    const std::wstring name = wide(windowsPath(path));
     // A directory cannot be opened this way: access denied, as for a directory named as a
     // file anywhere else.
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr,
@@ -99,10 +128,10 @@ OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
 
 OpenResult WindowsFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
-    if (HostStatus refused = checkName(path); refused.failure != HostFailure::None) {
+    std::wstring name;
+    if (HostStatus refused = systemName(path, name); refused.failure != HostFailure::None) {
         return failed(std::move(refused));
     }
-    const std::wstring name = wide(windowsPath(path));
     // One call creates a missing file or opens an existing one without touching its content;
     // a link or other reparse point is opened itself, never what it points to.
     OwnedHandle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,

@@ -1,10 +1,13 @@
 // The files of a real run on Windows: wide-character calls, names converted from code page
-// 437. The system itself finds names whatever their case, and its drive letters are its
-// real drives.
+// 437 (the command line's name taken as the system gave it). The system itself finds names
+// whatever their case, and its drive letters are its real drives. Network names are handed
+// to the system to resolve, long names (\\?\C:\...) as they stand; the device namespace
+// (\\.\) and the names of devices (CON, AUX, ...) are refused before anything is read.
 #pragma once
 
 #include <string>
 
+#include "host/command_line.h"
 #include "host/file_system.h"
 #include "host/windows/io.h"
 
@@ -12,7 +15,8 @@ namespace quenlo {
 
 class WindowsFileSystem : public FileSystem {
   public:
-    WindowsFileSystem() = default;
+    // `argument`: the command line's name, which is opened by the system's own text.
+    explicit WindowsFileSystem(CommandLineName argument = {});
     ~WindowsFileSystem() override;  // releases the lock on the current directory
     WindowsFileSystem(const WindowsFileSystem&) = delete;
     WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
@@ -34,6 +38,11 @@ class WindowsFileSystem : public FileSystem {
     HostStatus lockWorkingDirectory() override;
 
   private:
+    // The name the system is given for `path`, or the refusal of a name the system would
+    // not refuse alike on Windows and under Wine, or not refuse before reading.
+    HostStatus systemName(const HostPath& path, std::wstring& name) const;
+
+    CommandLineName argument_;
     OwnedHandle lock_;  // the locked directory
 };
 

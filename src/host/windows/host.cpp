@@ -2,8 +2,8 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
 
-#include "base/code_page_437.h"
 #include "host/command_line.h"
 #include "host/native_host.h"
 #include "host/windows/file_system.h"
@@ -11,18 +11,21 @@
 
 namespace quenlo {
 
-NativeHost::NativeHost(int /*argc*/, char** /*argv*/)
-    : files_(std::make_unique<WindowsFileSystem>()) {
+NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
     auto terminal = std::make_unique<WindowsTerminal>();
     control_ = terminal.get();
     if (terminal->showsCellsOnly()) cells_ = terminal.get();
     streams_ = std::move(terminal);
     colour_ = colourWanted();
     // The command line as the system keeps it: the C runtime's words would have lost the
-    // blanks and quotes as typed, and their characters outside the ANSI code page.
+    // blanks and quotes as typed, and their characters outside the ANSI code page. The
+    // configuration file is opened by the system's own text of its name.
     const wchar_t* line = ::GetCommandLineW();
     const std::u16string whole(line, line + std::wcslen(line));
-    argumentText_ = utf16ToCodePage437(argumentsAfterProgramName(whole));
+    CommandLineName argument(argumentsAfterProgramName(whole));
+    argumentText_ = argument.text();
+    files_ = std::make_unique<WindowsFileSystem>(std::move(argument));
+    style_ = CommandLineStyle::Windows;
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {

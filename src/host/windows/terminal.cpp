@@ -22,7 +22,7 @@ constexpr int kInterruptStatus = 130;   // Ctrl-C, Ctrl-Break: SIGINT
 constexpr int kClosedStatus = 129;      // the console closed: SIGHUP
 constexpr int kSessionEndStatus = 143;  // logoff, shutdown: SIGTERM
 
-// How long an interrupt that ends the process waits for a write under way to finish.
+// How long an interrupt that ends the process waits for the piece of output under way.
 constexpr auto kEndWait = std::chrono::milliseconds(250);
 // How often the console window's size is looked at, at most.
 constexpr ULONGLONG kSizeLookMillis = 100;
@@ -60,6 +60,9 @@ struct Console {
 
     std::atomic<int> handling{static_cast<int>(InterruptHandling::EndAtOnce)};
     std::atomic<int> interruptStatus{0};
+    // An interrupt is ending the process: the live output stops at the next piece, so that
+    // the restore bytes get the output however long the frame under way would take.
+    std::atomic<bool> ending{false};
     bool handlerInstalled = false;
 
     // Under `output`: what changed and the cutting of the live output.
@@ -124,9 +127,14 @@ void placeConsoleCursor(Console& c, CellPlace at) {
     ::SetConsoleCursorPosition(c.out, where);
 }
 
-// Writes live output cut into pieces; 0, or the error that stopped it. Under `output`.
-DWORD writeLive(Console& c, std::string_view bytes) {
+// Which live output gives way to an interrupt that ends the process.
+enum class Yield { ToInterrupt, Never };
+
+// Writes live output cut into pieces; 0, or the error that stopped it. Output that yields to
+// an interrupt stops before the next piece once one is ending the process. Under `output`.
+DWORD writeLive(Console& c, std::string_view bytes, Yield yield = Yield::ToInterrupt) {
     for (const ConsolePiece& piece : c.pieces.cut(bytes)) {
+        if (yield == Yield::ToInterrupt && c.ending.load()) return ERROR_SUCCESS;
         if (piece.kind == ConsolePiece::Kind::Scroll) {
             placeConsoleCursor(c, piece.at);
             if (const DWORD error = writeAllOf(c.out, "\n\r"); error != ERROR_SUCCESS) return error;
@@ -167,8 +175,9 @@ void handBack(Console& c) {
 // holds the output longer than a moment, the console handed back.
 [[noreturn]] void endAtOnce(int status) {
     Console& c = console();
+    c.ending.store(true);
     std::unique_lock<std::timed_mutex> lock(c.output, kEndWait);
-    if (lock.owns_lock() && c.live) writeLive(c, c.restore);
+    if (lock.owns_lock() && c.live) writeLive(c, c.restore, Yield::Never);
     handBack(c);
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
     for (;;) ::Sleep(INFINITE);

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "files/file_table.h"
+#include "support/expected_screen.h"
 #include "support/fault_file_system.h"
+#include "support/raised_code.h"
 #include "support/scripted_calls.h"
 #include "support/test_support.h"
 
@@ -65,6 +68,25 @@ std::string counting(std::size_t length) {
     std::string bytes(length, ' ');
     for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     return bytes;
+}
+
+// A long name of Windows (\\?\...) has a wild card here, as it always had: a bad name, for
+// reading and for writing alike, and nothing is made.
+TEST(PosixFileSystem, ALongNameOfWindowsIsABadName) {
+    const test::TempDir dir;
+    const test::ScopedCwd cwd(dir.path());
+    test::writeFile(dir / "x", "x\r\n");
+    PosixFileSystem fileSystem;
+    FileTable files(fileSystem);
+    for (const FileMode mode : {FileMode::Input, FileMode::Random, FileMode::Output}) {
+        const auto failure = test::raisedFailure([&] { files.open(1, "\\\\?\\x", mode); });
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code(), 64);
+        EXPECT_EQ(failure->subject(), "\\\\?\\x");
+        EXPECT_EQ(failure->reason(), "");
+        files.closeAll();
+    }
+    EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"x"});
 }
 
 TEST(PosixCalls, ABlockReadGoesOnAfterShortAndInterruptedReadsWithEveryByteInItsPlace) {

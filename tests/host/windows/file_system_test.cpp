@@ -187,6 +187,73 @@ TEST_F(WindowsFiles, ADataFileThatIsALinkIs75AndLinkAndTargetStay) {
     EXPECT_EQ(readFile(dir / "target.txt"), "target\r\n");
 }
 
+// The configuration's name from the command line is opened by the system's own text: a name
+// outside code page 437 opens, though the run has it only as it is shown.
+TEST_F(WindowsFiles, TheCommandLinesNameIsOpenedByItsOwnText) {
+    const std::filesystem::path board = std::filesystem::path(dir.path()) / L"\u0141\u00f3d\u017a";
+    std::filesystem::create_directories(board);
+    std::ofstream(board / L"q.cfg", std::ios::binary) << "DIR.LST\r\n";
+    const CommandLineName argument(u"  \u0141\u00f3d\u017a\\q.cfg");
+    const std::string shown =
+        "\xfe\xa2"
+        "d\xfe\\q.cfg";
+    ASSERT_EQ(argument.text(), "  " + shown);
+    WindowsFileSystem fromCommandLine(argument);
+    FileTable table(fromCommandLine);
+    table.open(1, shown, FileMode::Input);
+    EXPECT_EQ(table.readLine(1), "DIR.LST");
+    table.closeAll();
+    // The same bytes from anywhere else are the characters they stand for.
+    EXPECT_EQ(openCode(shown, FileMode::Input), 76);
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / L"\u25a0\u00f3d\u25a0");
+    EXPECT_EQ(openCode(shown, FileMode::Output), 0);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / L"\u25a0\u00f3d\u25a0" /
+                                        L"q.cfg"));
+}
+
+// What would reach a device rather than a file is a bad name, before anything is read or
+// written: the names of devices with or without a directory or an extension, the device
+// namespace, and a long name of anything but a drive's or a share's file.
+TEST_F(WindowsFiles, DevicesAreBadNamesBeforeAnythingIsRead) {
+    for (const char* name : {"CON", "con", "aux.cfg", "C:\\BBS\\AUX.LST", "com1", "LPT9.LST",
+                             "PRN .x", "CONIN$", "\\\\.\\C:", "\\\\.\\DIR.LST", "//./x",
+                             "\\\\?\\CON", "\\\\?\\Z:", "\\\\server\\share\\CON"}) {
+        SCOPED_TRACE(name);
+        for (const FileMode mode : {FileMode::Input, FileMode::Random, FileMode::Output}) {
+            const auto failure = openFailure(name, mode);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->code(), 64);
+            EXPECT_EQ(failure->subject(), name);
+            EXPECT_EQ(failure->reason(), "");
+        }
+    }
+    // NUL is the empty device, no list at all: read as empty.
+    files.open(1, "NUL", FileMode::Random);
+    std::string record(96, 'x');
+    EXPECT_EQ(files.readBlock(1, 1, record), 0u);
+    files.closeAll();
+}
+
+// A long name goes to the system as it stands; a network name is the system's to resolve,
+// and a server that is not there is a path not found.
+TEST_F(WindowsFiles, LongAndNetworkNamesAreTheSystems) {
+    writeFile(dir / "list.txt", "long\r\n");
+    // Nothing resolved in a long name: back-slashes only.
+    const std::string full = std::filesystem::absolute(dir / "list.txt").make_preferred().string();
+    files.open(1, "\\\\?\\" + full, FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "long");
+    files.closeAll();
+    EXPECT_EQ(openCode("\\\\?\\" + full + "x", FileMode::Input), 53);
+    files.open(3, "\\\\?\\" + full + ".dat", FileMode::Output);
+    files.writeLine(3, "x");
+    files.closeAll();
+    EXPECT_EQ(readFile(dir / "list.txt.dat"), "x\r\n");
+    for (const char* name :
+         {"\\\\quenlo-no-server\\share\\DIR.LST", "//quenlo-no-server/share/x"}) {
+        EXPECT_EQ(openCode(name, FileMode::Input), 76) << name;
+    }
+}
+
 TEST_F(WindowsFiles, TheDirectorysLockKeepsASecondRunOutAndNothingElse) {
     files.lockWorkingDirectory();
     files.lockWorkingDirectory();  // asked again, it keeps the lock it has
