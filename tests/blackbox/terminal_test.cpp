@@ -1337,11 +1337,11 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
 
 // `kill %1` on a stopped run ends it as the shell expects: the data file being written is
 // completed, the status is 143, and the terminal stays the shell's.
-TEST_P(TerminalJobs, KillOnAStoppedRunEndsIt) {
-    if (std::string(GetParam().name) == "PosixShell") {
-        GTEST_SKIP() << "the POSIX shell's kill does not continue a stopped job, so that no "
-                        "program can end before it is continued";
-    }
+// bash only: the POSIX shell's kill does not continue a stopped job, so that no program can
+// end before it is continued.
+class TerminalJobsUnderBash : public TerminalJobs {};
+
+TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
     ShellPane pane(control_, work_.path(), GetParam().command);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
@@ -1396,6 +1396,12 @@ TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
     expected.put(13, 1, "> ");
     EXPECT_TRUE(showsText(shot, expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, TerminalJobsUnderBash,
+                         ::testing::Values(JobShell{"Bash", "bash --norc --noprofile -i"}),
+                         [](const ::testing::TestParamInfo<JobShell>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Shells, TerminalJobs,
                          ::testing::Values(JobShell{"PosixShell", "sh -i"},

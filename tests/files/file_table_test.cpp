@@ -245,10 +245,9 @@ TEST_F(FileOps, ARecordEndingPastTheLast32BitPositionIs63) {
             }
         }
     }
-    if (!sparseFile) {
-        GTEST_SKIP() << "the sparse file was left out: files of this process may not grow to "
-                        "2 GiB (RLIMIT_FSIZE)";
-    }
+    // Where files of this process may not grow to 2 GiB (RLIMIT_FSIZE), the host's long list
+    // alone is read; the test says so.
+    if (!sparseFile) RecordProperty("sparse_file", "left out: RLIMIT_FSIZE");
 }
 
 TEST_F(FileOps, AListIsReadFromTheHostOnceFor64KiB) {
