@@ -70,7 +70,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
 # The man page and the changelog are written by hand: they must name this version.
-if(BUILD_TESTING)
+if(QUENLO_TESTS)
   add_test(NAME man_page_names_the_version
            COMMAND grep -q -F "\"Quenlo ${QUENLO_VERSION}\"" ${PROJECT_SOURCE_DIR}/man/quenlo.1)
   add_test(NAME changelog_has_an_entry_for_the_version
