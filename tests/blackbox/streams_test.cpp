@@ -536,6 +536,8 @@ std::vector<std::string> shownRows(const TerminalReplay& terminal) {
 }
 
 TEST_F(BlackboxStreams, BellsOnATerminalRingAtMostOncePerFrame) {
+    QUENLO_SKIP_UNDER_WINE(
+        "the bells quenlo.exe writes do not reach the pseudo-terminal through Wine's console");
     constexpr int kRecords = 2000;
     writeFile(dir_ / "DIR.LST", bellList(kRecords));
     const PtyRun run = runOnPty(dir_.path(), environmentWithTerm("xterm"));
@@ -560,6 +562,9 @@ TEST_F(BlackboxStreams, BellsOnATerminalRingAtMostOncePerFrame) {
 }
 
 TEST_F(BlackboxStreams, ATerminalWithoutAUsableTermGetsTheDump) {
+    QUENLO_SKIP_UNDER_WINE(
+        "TERM is not quenlo.exe's to read: it draws on Wine's console, which Wine shows on the "
+        "pseudo-terminal with escape sequences whatever TERM says");
     for (const char* term : {static_cast<const char*>(nullptr), "dumb"}) {
         SCOPED_TRACE(term ? term : "TERM unset");
         writeFile(dir_ / "DIR.LST", sample::list(2));
