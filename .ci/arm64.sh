@@ -67,6 +67,11 @@ echo "== the build machine's whole-run and terminal tests against the arm64 quen
 # builds them).
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+# The switch reaches the whole runs: with a stand-in that only fails, a conversion fails.
+if QUENLO_TEST_EMULATED_PROGRAM=/bin/false build/default/tests/quenlo_tests \
+    --gtest_filter=BlackboxConversion.WholeRecordsGiveOneDataFileEachAndEndQuietly >/dev/null 2>&1; then
+    fail "the whole runs do not start QUENLO_TEST_EMULATED_PROGRAM"
+fi
 QUENLO_TEST_EMULATED_PROGRAM="$emulated $PWD/build/arm64/quenlo" \
     build/default/tests/quenlo_tests --gtest_brief=1 \
     --gtest_filter='Blackbox*:BlackBox*:UnprivilegedRun*:Terminal*:*/Blackbox*:*/Terminal*'
