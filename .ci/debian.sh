@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian source package, built as a distribution builds it: the source tarball that
-# package_source makes (.ci/cmake.sh checks that it holds git's files), unpacked, built with
-# `dpkg-buildpackage -us -uc -b` (debhelper runs the tests in dh_auto_test), the result
-# checked with `lintian -I --pedantic` (any tag fails) and hardening-check, and the build's
-# log free of compiler warnings. Needs cmake, debhelper, dpkg-dev, devscripts
+# package_source makes (.ci/cmake.sh checks that it holds git's files) unpacked, made into the
+# source package (.dsc) with dpkg-source and built with `dpkg-buildpackage -us -uc -b`
+# (debhelper runs the tests in dh_auto_test); the source package and the binary ones checked
+# with `lintian -I --pedantic` (any tag fails), the program with hardening-check, and the
+# build's log free of compiler warnings. Needs cmake, debhelper, dpkg-dev, devscripts
 # (hardening-check), lintian and the Build-Depends of debian/control; CI (.ci/run) installs
 # them.
 #
@@ -26,6 +27,9 @@ rm -rf "$work"
 mkdir -p "$work"
 tar -xzf "build/default/quenlo-$version.tar.gz" -C "$work"
 
+echo "== the source package, from the unpacked sources before anything is built in them"
+(cd "$work" && dpkg-source --build "quenlo-$version")
+
 echo "== dpkg-buildpackage -us -uc -b in $work/quenlo-$version"
 log="$work/build.log"
 start=$SECONDS
@@ -45,7 +49,8 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
 echo "== lintian -I --pedantic"
-lintian -I --pedantic --fail-on error,warning,info,pedantic "$work/quenlo_${version}_${arch}.changes"
+lintian -I --pedantic --fail-on error,warning,info,pedantic "$work/quenlo_${version}.dsc" \
+    "$work/quenlo_${version}_${arch}.changes"
 echo "lintian: no tags"
 
 echo "== hardening-check"
