@@ -8,7 +8,9 @@
 #   - no ctest that reports a pass when there are no tests: without GoogleTest (none
 #     installed, no sources) ctest fails and says why; with BUILD_TESTING=OFF it finds none;
 #   - the source package (package_source) holds exactly the files git has, nothing of
-#     build/ or other leftovers.
+#     build/ or other leftovers;
+#   - packaging/set_maintainer.cmake, in a copy of those sources, names a new maintainer in
+#     debian/control and debian/changelog, and the CPack package takes it from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +30,7 @@ mkdir -p "$checks"
 configure() {
     local dir="$checks/$1"
     shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$dir.log" 2>&1 ||
+    cmake -S "${source_dir:-.}" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$dir.log" 2>&1 ||
         { cat "$dir.log" >&2; fail "configuring $dir failed"; }
 }
 
@@ -82,3 +84,20 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
 else
     echo "not a git checkout: $tarball holds $(wc -l <"$checks/tarball.list") files, not compared"
 fi
+
+echo "== a packager names themselves with packaging/set_maintainer.cmake"
+copy="$checks/maintainer"
+mkdir -p "$copy"
+tar -xzf "$tarball" -C "$copy"
+sources="$copy/quenlo-2.0R"
+maintainer="Test Packager <packager@example.org>"
+cmake "-DMAINTAINER=$maintainer" -P "$sources/packaging/set_maintainer.cmake"
+grep -qxF "Maintainer: $maintainer" "$sources/debian/control" ||
+    fail "debian/control does not name $maintainer"
+[ "$(grep -c '^ -- ' "$sources/debian/changelog")" = \
+    "$(grep -c "^ -- $maintainer  " "$sources/debian/changelog")" ] ||
+    fail "debian/changelog is not signed by $maintainer throughout"
+source_dir="$sources" configure maintainer-build -DBUILD_TESTING=OFF
+grep -qF "set(CPACK_PACKAGE_CONTACT \"$maintainer\")" "$checks/maintainer-build/CPackConfig.cmake" ||
+    fail "the CPack package does not take the maintainer of debian/control"
+echo "debian/control, debian/changelog and the CPack package name $maintainer"
