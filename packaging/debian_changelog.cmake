@@ -4,6 +4,8 @@
 #
 #     cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DMAINTAINER="Name <address>"
 #           -DPACKAGE=quenlo -P debian_changelog.cmake
+#
+# With -DCHECK=ON it writes nothing and fails when OUTPUT is not what it would write.
 
 foreach(name INPUT OUTPUT MAINTAINER PACKAGE)
   if(NOT DEFINED ${name})
@@ -69,4 +71,12 @@ if(NOT result)
   message(FATAL_ERROR "${INPUT} holds no released version (## [version] - YYYY-MM-DD)")
 endif()
 string(REPLACE "<semicolon>" ";" result "${result}")
-file(WRITE "${OUTPUT}" "${result}")
+if(CHECK)
+  file(READ "${OUTPUT}" current)
+  if(NOT current STREQUAL result)
+    message(FATAL_ERROR "${OUTPUT} is not the released versions of ${INPUT} signed by "
+                        "${MAINTAINER}: write it again with cmake -P packaging/set_maintainer.cmake")
+  endif()
+else()
+  file(WRITE "${OUTPUT}" "${result}")
+endif()

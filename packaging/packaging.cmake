@@ -1,10 +1,35 @@
 # What an install puts beside the program (the man page, the copyright file, the changelog)
 # and the Debian package CPack builds from that install: quenlo_<version>_<arch>.deb.
 
-# A packager names themselves with -DCPACK_PACKAGE_CONTACT="Name <address>"; the Debian
-# changelog is signed with it too.
+# What both Debian packages (this one and the source package's) say of themselves is kept in
+# one place, debian/control: the maintainer, section, priority, summary and description. The
+# Debian changelog is signed by that maintainer. packaging/set_maintainer.cmake sets it there;
+# -DCPACK_PACKAGE_CONTACT="Name <address>" overrides it for one build.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/control quenlo_control_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/control)
+set(quenlo_field "")
+set(QUENLO_CONTROL_DESCRIPTION_LINES "")
+foreach(line IN LISTS quenlo_control_lines)
+  if(line MATCHES "^([A-Za-z-]+): *(.*)$")
+    set(quenlo_field "${CMAKE_MATCH_1}")
+    set(QUENLO_CONTROL_${quenlo_field} "${CMAKE_MATCH_2}")
+  elseif(quenlo_field STREQUAL "Description" AND line MATCHES "^ (.*)$")
+    # " ." is an empty line of the description.
+    if(CMAKE_MATCH_1 STREQUAL ".")
+      list(APPEND QUENLO_CONTROL_DESCRIPTION_LINES "")
+    else()
+      list(APPEND QUENLO_CONTROL_DESCRIPTION_LINES "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+foreach(field Maintainer Section Priority Description)
+  if(NOT QUENLO_CONTROL_${field})
+    message(FATAL_ERROR "debian/control has no ${field} field")
+  endif()
+endforeach()
+set(QUENLO_DEBIAN_MAINTAINER "${QUENLO_CONTROL_Maintainer}")
 if(NOT CPACK_PACKAGE_CONTACT)
-  set(CPACK_PACKAGE_CONTACT "The Quenlo authors <quenlo@example.org>")
+  set(CPACK_PACKAGE_CONTACT "${QUENLO_DEBIAN_MAINTAINER}")
 endif()
 
 # The changelog in Debian's form, made from CHANGELOG.md: for a package of the program's own
@@ -47,32 +72,84 @@ list(GET QUENLO_INSTALLED_DOCS 1 QUENLO_CHANGELOG)
 install(FILES ${QUENLO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QUENLO_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence in the machine-readable form of Debian's copyright files.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install (cpack, cmake --install --strip) also drops the sections dh_strip drops from
+# a program: .comment (the compiler's name and version) and .note.
+if(NOT WIN32)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quenlo>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenlo)
 set(CPACK_PACKAGE_VERSION ${QUENLO_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quenlo authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PCBoard DIR.LST to TOVARIN dat file converter")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quenlo reads the list of file directories of a PCBoard bulletin-board system
-(DIR.LST) and writes, for every directory in it, a small numbered data file
-(1.dat, 2.dat, ...) from which the page generator Tovarin builds one web page
-per directory. While it works it shows an 80 x 25 colour text screen.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${QUENLO_CONTROL_Description}")
+list(JOIN QUENLO_CONTROL_DESCRIPTION_LINES "\n" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SECTION "${QUENLO_CONTROL_Section}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "${QUENLO_CONTROL_Priority}")
 # The library dependencies (libc6, libstdc++6, ...) as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is for the compiler's system (arm64 for aarch64-linux-gnu), and
+# dpkg-shlibdeps reads that system's libraries: those of Debian's multiarch packages
+# (libc6:arm64, ...), which it finds with DEB_HOST_ARCH set while cpack runs.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  find_program(QUENLO_DPKG_ARCHITECTURE dpkg-architecture)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                  OUTPUT_VARIABLE quenlo_target OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(QUENLO_DPKG_ARCHITECTURE AND quenlo_target)
+    execute_process(COMMAND ${QUENLO_DPKG_ARCHITECTURE} -t ${quenlo_target} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(WARNING "No Debian architecture found for ${quenlo_target}: cpack -G DEB would make "
+                    "a package for this machine's")
+  endif()
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackCrossConfig.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+       "set(ENV{DEB_HOST_ARCH} \"${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}\")\n")
+endif()
+
+# The source package (cmake --build BUILD --target package_source): quenlo-2.0R.tar.gz with the
+# sources only, none of what builds, runs and editors leave in the tree (.gitignore's list).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${QUENLO_VERSION})
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" quenlo_source "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" quenlo_binary "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+    "^${quenlo_binary}/"
+    "^${quenlo_source}/\\.git(/|$)"
+    "^${quenlo_source}/(build|out|obj-[^/]*)/"
+    "^${quenlo_source}/CMakeUserPresets\\.json$"
+    "^${quenlo_source}/[^/]*\\.dat$"
+    "^${quenlo_source}/debian/(\\.debhelper|quenlo|files|debhelper-build-stamp)(/|$)"
+    "^${quenlo_source}/debian/[^/]*\\.(substvars|debhelper\\.log)$"
+    "/\\.#" "~$" "\\.sw[op]$")
+# The values reach cpack's configuration as they are written here, regular expressions too.
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
 # The man page and the changelog are written by hand: they must name this version.
-if(BUILD_TESTING)
+if(QUENLO_TESTS)
   add_test(NAME man_page_names_the_version
            COMMAND grep -q -F "\"Quenlo ${QUENLO_VERSION}\"" ${PROJECT_SOURCE_DIR}/man/quenlo.1)
   add_test(NAME changelog_has_an_entry_for_the_version
            COMMAND grep -q -F "## [${QUENLO_VERSION}] - " ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  # The source package's changelog is CHANGELOG.md's released versions in Debian's form, signed
+  # by the maintainer of debian/control.
+  add_test(NAME debian_changelog_is_current
+           COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                   -DOUTPUT=${PROJECT_SOURCE_DIR}/debian/changelog
+                   "-DMAINTAINER=${QUENLO_DEBIAN_MAINTAINER}" -DPACKAGE=${PROJECT_NAME} -DCHECK=ON
+                   -P ${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
 endif()

@@ -265,6 +265,9 @@ TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
 }
 
 TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenToTheFile) {
+    QUENLO_SKIP_UNDER_EMULATOR(
+        "the fault library is built for the build machine: the emulated program cannot preload "
+        "it (the emulator itself takes it, and makes the program's writes without libc)");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -335,6 +338,9 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
 // ---- Closed standard descriptors ----------------------------------------------------------
 
 TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile) {
+    QUENLO_SKIP_UNDER_EMULATOR(
+        "the fault library is built for the build machine: the emulated program cannot preload "
+        "it (the emulator itself takes it, and makes the program's writes without libc)");
     QUENLO_SKIP_UNDER_WINE(
         "Wine's own descriptors (the directory, the Wine server's socket) take the closed "
         "numbers 0 to 2 before quenlo.exe starts");
@@ -476,10 +482,12 @@ PtyRun runOnPty(const std::string& directory, std::vector<std::string> environme
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string binary = QUENLO_BINARY;
-        std::string config = "q.cfg";
-        char* argv[] = {binary.data(), config.data(), nullptr};
-        ::execve(argv[0], argv, envp.data());
+        std::vector<std::string> words = programWords();
+        words.emplace_back("q.cfg");
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     char buffer[65536];
@@ -528,6 +536,8 @@ std::vector<std::string> shownRows(const TerminalReplay& terminal) {
 }
 
 TEST_F(BlackboxStreams, BellsOnATerminalRingAtMostOncePerFrame) {
+    QUENLO_SKIP_UNDER_WINE(
+        "the bells quenlo.exe writes do not reach the pseudo-terminal through Wine's console");
     constexpr int kRecords = 2000;
     writeFile(dir_ / "DIR.LST", bellList(kRecords));
     const PtyRun run = runOnPty(dir_.path(), environmentWithTerm("xterm"));
@@ -552,6 +562,9 @@ TEST_F(BlackboxStreams, BellsOnATerminalRingAtMostOncePerFrame) {
 }
 
 TEST_F(BlackboxStreams, ATerminalWithoutAUsableTermGetsTheDump) {
+    QUENLO_SKIP_UNDER_WINE(
+        "TERM is not quenlo.exe's to read: it draws on Wine's console, which Wine shows on the "
+        "pseudo-terminal with escape sequences whatever TERM says");
     for (const char* term : {static_cast<const char*>(nullptr), "dumb"}) {
         SCOPED_TRACE(term ? term : "TERM unset");
         writeFile(dir_ / "DIR.LST", sample::list(2));

@@ -1186,6 +1186,9 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
     QUENLO_SKIP_UNDER_WINE(
         "the preloaded close failure does not reach quenlo.exe's closes "
         "under Wine: no plain report, no key wait");
+    QUENLO_SKIP_UNDER_EMULATOR(
+        "the fault library is built for the build machine: the emulated program cannot preload "
+        "it (the emulator itself takes it, and makes the program's writes without libc)");
     // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
     // then fails, and that failure is written as the plain report before the key wait.
     writeFile(work_ / "q.cfg", configFile(kConfig));

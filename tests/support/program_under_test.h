@@ -1,4 +1,5 @@
-// The program the whole-run tests start: the quenlo of this build, or quenlo.exe under Wine.
+// The program the whole-run tests start: the quenlo of this build, quenlo.exe under Wine, or a
+// quenlo built for another processor under an emulator.
 //
 // With QUENLO_TEST_WINDOWS_PROGRAM set to the path of a quenlo.exe, every whole run (runQuenlo,
 // the terminal panes) starts `wine` with that program instead, with Wine's own messages off
@@ -7,6 +8,11 @@
 // to find locked must run in the same Wine prefix. Cases that rest on what only POSIX has
 // (another user, tmpfs mounts, FIFOs, /dev/full, a file size limit, a preloaded library) skip
 // under Wine and say why.
+//
+// With QUENLO_TEST_EMULATED_PROGRAM set to the words, separated by blanks, that start another
+// processor's quenlo under an emulator (qemu-aarch64 with the arm64 dynamic loader and the
+// program: .ci/arm64.sh), every whole run starts those words instead; the first is looked up on
+// PATH. Cases that rest on what the emulator does not pass on to the program skip and say why.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +28,10 @@ std::vector<std::string> programWords();
 // The whole-run tests start quenlo.exe under Wine.
 bool underWine();
 
+// The whole-run tests start a quenlo under an emulator; emulatorName() is its first word's name.
+bool underEmulator();
+std::string emulatorName();
+
 // The environment entries ("NAME=value") a run of the program gets on top of the test's own.
 std::vector<std::string> programEnvironment();
 
@@ -36,4 +46,12 @@ std::string hostReason(const std::string& posix, const std::string& wine);
     if (::quenlo::test::underWine()) {                                  \
         GTEST_SKIP() << "skipped for quenlo.exe under Wine: " << (why); \
     }                                                                   \
+    static_assert(true)
+
+// Skips the test when the whole runs are a quenlo under an emulator, naming what it lacks.
+#define QUENLO_SKIP_UNDER_EMULATOR(why)                                                       \
+    if (::quenlo::test::underEmulator()) {                                                    \
+        GTEST_SKIP() << "skipped for quenlo under " << ::quenlo::test::emulatorName() << ": " \
+                     << (why);                                                                \
+    }                                                                                         \
     static_assert(true)

@@ -24,6 +24,19 @@ const char* windowsProgram() {
     return program != nullptr && program[0] != '\0' ? program : nullptr;
 }
 
+// The words of QUENLO_TEST_EMULATED_PROGRAM, separated by blanks; none when it is not set.
+std::vector<std::string> emulatedWords() {
+    std::vector<std::string> words;
+    const char* text = std::getenv("QUENLO_TEST_EMULATED_PROGRAM");
+    std::string_view rest = text != nullptr ? text : "";
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        if (blank != 0) words.emplace_back(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    }
+    return words;
+}
+
 // The full name of `program` found on PATH (execve takes no bare name), or `program` itself.
 std::string onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -43,10 +56,24 @@ bool underWine() {
     return windowsProgram() != nullptr;
 }
 
+bool underEmulator() {
+    return !underWine() && !emulatedWords().empty();
+}
+
+std::string emulatorName() {
+    const std::vector<std::string> words = emulatedWords();
+    return words.empty() ? std::string() : words.front().substr(words.front().rfind('/') + 1);
+}
+
 std::vector<std::string> programWords() {
     if (const char* program = windowsProgram()) {
         static const std::string wine = onPath("wine");
         return {wine, program};
+    }
+    if (underEmulator()) {
+        std::vector<std::string> words = emulatedWords();
+        words.front() = onPath(words.front());
+        return words;
     }
     return {QUENLO_BINARY};
 }

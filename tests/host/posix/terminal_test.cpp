@@ -71,8 +71,11 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // In the child: a descriptor on the test's pipe, whatever standard output is.
-    static void tell(std::string_view text) { ::write(report_, text.data(), text.size()); }
+    // In the child: a descriptor on the test's pipe, whatever standard output is. A report the
+    // pipe does not take has nowhere else to go: the test then reads too little and fails.
+    static void tell(std::string_view text) {
+        [[maybe_unused]] const ssize_t written = ::write(report_, text.data(), text.size());
+    }
 
     // What the child wrote to the pipe until it has `length` bytes or 60 s have passed.
     std::string read(std::size_t length) {
