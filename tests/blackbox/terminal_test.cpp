@@ -1262,6 +1262,33 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         return readFile(control_ / name);
     }
     std::size_t dataFiles() const { return dataFileNumbers(work_.path()).size(); }
+    // The run started from the shell in the front, once it has written its first data files.
+    ::testing::AssertionResult startInFront(const ShellPane& pane, pid_t& pid) {
+        if (pane.started().status != 0) {
+            return ::testing::AssertionFailure() << pane.started().output;
+        }
+        if (!pane.type(pane.startLine({"q.cfg"}))) return ::testing::AssertionFailure();
+        if (!waitUntil([&] { return fileExists(work_ / "50.dat"); }) ||
+            !waitUntil([&] { return fileExists(control_ / "pid"); })) {
+            return ::testing::AssertionFailure() << "no 50.dat; pane:\n" << pane.snapshot().raw;
+        }
+        pid = pane.pid();
+        return ::testing::AssertionSuccess();
+    }
+    // Ctrl-Z typed, and the run seen stopped.
+    static ::testing::AssertionResult stopWithCtrlZ(const ShellPane& pane, pid_t pid) {
+        if (pane.tmux({"send-keys", "C-z"}).status != 0 ||
+            !waitUntil([&] { return processStopped(pid); })) {
+            return ::testing::AssertionFailure() << "not stopped; pane:\n" << pane.snapshot().raw;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The run's last screen with the shell's prompt after it on row 13.
+    static ExpectedPane finalScreenWithPrompt() {
+        ExpectedPane expected = panelWithRecord(kRecords);
+        expected.put(13, 1, "> ");
+        return expected;
+    }
     // Every data file of the list written, each with its nine lines.
     void expectAllDataFiles() const {
         ASSERT_EQ(dataFiles(), static_cast<std::size_t>(kRecords));
@@ -1297,13 +1324,9 @@ TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal)
 // screen; `fg` brings the whole screen back, and the run ends as in the front.
 TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
     ShellPane pane(control_, work_.path(), GetParam().command);
-    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-    const pid_t pid = pane.pid();
-    ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
-    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
+    pid_t pid = -1;
+    ASSERT_TRUE(startInFront(pane, pid));
+    ASSERT_TRUE(stopWithCtrlZ(pane, pid));
 
     ASSERT_TRUE(pane.type("bg"));
     const std::size_t atBg = dataFiles();
@@ -1328,9 +1351,7 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
     EXPECT_EQ(pane.status(), 0);
     expectAllDataFiles();
     // Brought to the front, the screen was drawn again in full: the shell's lines are gone.
-    ExpectedPane expected = panelWithRecord(kRecords);
-    expected.put(13, 1, "> ");
-    EXPECT_TRUE(showsText(shot, expected));
+    EXPECT_TRUE(showsText(shot, finalScreenWithPrompt()));
     EXPECT_TRUE(showsColours(shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}}))
         << shot.raw;
     EXPECT_EQ(shot.cursorRow, 12);
@@ -1346,13 +1367,9 @@ class TerminalJobsUnderBash : public TerminalJobs {};
 
 TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
     ShellPane pane(control_, work_.path(), GetParam().command);
-    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-    const pid_t pid = pane.pid();
-    ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
-    ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
+    pid_t pid = -1;
+    ASSERT_TRUE(startInFront(pane, pid));
+    ASSERT_TRUE(stopWithCtrlZ(pane, pid));
     // bash's wait can answer for the job as still stopped (148) before it has seen the
     // continued job end: it is asked again then.
     ASSERT_TRUE(pane.type(
@@ -1375,11 +1392,8 @@ TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
 // at once, and the conversion was not held up by the terminal.
 TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
     ShellPane pane(control_, work_.path(), GetParam().command);
-    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-    const pid_t pid = pane.pid();
+    pid_t pid = -1;
+    ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
     const std::size_t held = dataFiles();
     ASSERT_TRUE(waitUntil([&] { return dataFiles() > held + 2000; }))
@@ -1395,9 +1409,7 @@ TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
     EXPECT_EQ(pane.status(), 0);
     expectAllDataFiles();
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
-    ExpectedPane expected = panelWithRecord(kRecords);
-    expected.put(13, 1, "> ");
-    EXPECT_TRUE(showsText(shot, expected));
+    EXPECT_TRUE(showsText(shot, finalScreenWithPrompt()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, TerminalJobsUnderBash,
