@@ -47,10 +47,10 @@ OpenResult MemoryFileSystem::openForWriting(
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
         files.emplace(name, std::string());
-        return OpenResult::opened(add(name), true);
+        return OpenResult::opened(add(name));
     }
     if (isOpenAlready(idOf(name))) return openFailure(HostFailure::AlreadyOpen);
-    return OpenResult::opened(add(name), false, files[name].size());
+    return OpenResult::opened(add(name), files[name].size());
 }
 
 IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {

@@ -293,7 +293,6 @@ void FileTable::cutToNewLength(OpenFile& f, OutputState& output, Where where) {
         cut.failure != HostFailure::None) {
         raiseError(failureCode(FileOperation::Store, cut.failure), f.subject, cut.reason, where);
     }
-    output.oldLength = output.stored;
 }
 
 void FileTable::writeLine(int number, std::string_view text, Where where) {

@@ -84,7 +84,6 @@ struct FileHandle {
 
 struct OpenResult : HostStatus {
     FileHandle handle{};
-    bool created = false;  // the file did not exist and was created empty
     std::uint64_t length = 0;  // opened for writing: the bytes the file held
 
     // An opening the host refused, for `status`'s reason.
@@ -94,10 +93,9 @@ struct OpenResult : HostStatus {
         return result;
     }
     // A file opened under `handle`.
-    static OpenResult opened(FileHandle handle, bool created = false, std::uint64_t length = 0) {
+    static OpenResult opened(FileHandle handle, std::uint64_t length = 0) {
         OpenResult result;
         result.handle = handle;
-        result.created = created;
         result.length = length;
         return result;
     }

@@ -583,6 +583,17 @@ TEST_F(FileOps, ARefusedStoreLosesThatBlockOnlyAndTheFileStaysOpen) {
     }
 }
 
+// Over a longer file of an earlier run, the file keeps the new bytes the medium took and none
+// of the old ones after them.
+TEST_F(FileOps, AFullMediumOverALongerFileCutsItToWhatItTook) {
+    writeFile(dir / "OLD.TXT", std::string(1000, 'o'));
+    fileSystem.inject(partialWrite("OLD.TXT", 100, HostFailure::DiskFull));
+    files.open(3, "OLD.TXT", FileMode::Output);
+    EXPECT_EQ(raisedCode([&] { files.writeLine(3, std::string(600, 'n')); }), 61);
+    EXPECT_FALSE(files.anyOpen());
+    EXPECT_EQ(readFile(dir / "OLD.TXT"), std::string(100, 'n'));
+}
+
 TEST_F(FileOps, AFullMediumClosesTheFileWith61AndKeepsWhatItTook) {
     struct Case {
         const char* what;

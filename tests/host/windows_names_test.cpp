@@ -110,7 +110,8 @@ TEST(WindowsPath, TheDepthBelowTheRootCountsTheDirectoriesOfADriveOrAShare) {
 }
 
 TEST(WindowsPath, OverlongComponentsAndClimbsAreFoundWithoutTheSystem) {
-    const std::string longest(kLongestWindowsComponent, 'n');
+    // The longest name part NTFS, FAT and exFAT take is 255 UTF-16 units.
+    const std::string longest(255, 'n');
     EXPECT_FALSE(hasOverlongComponent({true, {"BBS", longest}, 'C', false}));
     EXPECT_TRUE(hasOverlongComponent({true, {"BBS", longest + "n"}, 'C', false}));
     EXPECT_EQ(climbsAboveStart({false, {"..", "..", "DIR.LST"}, 0, false}), 2u);

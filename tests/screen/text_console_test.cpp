@@ -239,6 +239,20 @@ TEST(TextConsole, CursorCodesAtTheEdges) {
     }
 }
 
+// A run of characters that a cursor code has moved to column 80 within one write: the first
+// fills column 80, the rest goes on from column 1 of the next row.
+TEST(TextConsole, ARunReachingColumnEightyAfterACursorCodeGoesOnOnTheNextRow) {
+    TextConsole console;
+    console.clear();
+    console.locate(3, 1);
+    console.write(std::string(78, 'x') + "\x1c" + "ab");
+    EXPECT_EQ(console.cell(3, 79).ch, ' ');
+    EXPECT_EQ(console.cell(3, 80).ch, 'a');
+    EXPECT_EQ(console.cell(4, 1).ch, 'b');
+    EXPECT_EQ(console.row(), 4);
+    EXPECT_EQ(console.column(), 2);
+}
+
 TEST(TextConsole, FormFeedBlanksRowsOneTo24Only) {
     TextConsole console;
     console.clear();

@@ -87,8 +87,7 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
     }
     // Only a regular file has a length to cut the new content to.
     const bool regular = looked && S_ISREG(st.st_mode);
-    return OpenResult::opened(FileHandle{fd}, false,
-                              regular ? static_cast<std::uint64_t>(st.st_size) : 0);
+    return OpenResult::opened(FileHandle{fd}, regular ? static_cast<std::uint64_t>(st.st_size) : 0);
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
@@ -127,7 +126,7 @@ OpenResult PosixFileSystem::openForWriting(
     // Exclusively: a file of that name that appeared since is opened the careful way.
     const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
-        return OpenResult::opened(FileHandle{fd}, true);
+        return OpenResult::opened(FileHandle{fd});
     }
     if (errno != EEXIST) return failed(lastStatus());
     expectExisting_ = true;

@@ -118,8 +118,6 @@ bool NumberSet::has(std::uint32_t number) const {
 }
 
 bool DataFileSpellings::read(const std::string& directory) {
-    others_ = {};
-    exact_ = {};
     const DirectoryStream dir(::opendir(directory.c_str()));
     if (!dir) return false;
     forEachName(dir.get(), [&](std::string_view name) {

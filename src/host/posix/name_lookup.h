@@ -63,7 +63,7 @@ class NumberSet {
 // are spelt exactly.
 class DataFileSpellings {
   public:
-    // Reads the names of `directory`, in one pass: false when it cannot be read.
+    // Reads the names of `directory`, once, in one pass: false when it cannot be read.
     bool read(const std::string& directory);
     // A name spelt otherwise than `number`.dat is there.
     bool has(std::uint32_t number) const { return others_.has(number); }

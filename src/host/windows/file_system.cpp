@@ -139,7 +139,7 @@ OpenResult WindowsFileSystem::openForWriting(
                                      nullptr));
     if (!handle) return failed(openFailure(path, ::GetLastError()));
     if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return OpenResult::opened(fileHandle(handle.release()), true);
+        return OpenResult::opened(fileHandle(handle.release()));
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(handle.get(), &info) == 0) {
@@ -162,7 +162,7 @@ OpenResult WindowsFileSystem::openForWriting(
     if (isOpenAlready(idOf(info))) return failed({HostFailure::AlreadyOpen, {}});
     const std::uint64_t length =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return OpenResult::opened(fileHandle(handle.release()), false, length);
+    return OpenResult::opened(fileHandle(handle.release()), length);
 }
 
 IoResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {

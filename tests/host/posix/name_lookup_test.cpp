@@ -37,6 +37,7 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     ASSERT_EQ(::mkdir((dir / "pcb").c_str(), 0755), 0);
     writeFile(dir / "pcb/dir.lst", "x");
     writeFile(dir / "pcb/Both", "upper");
+    writeFile(dir / "pcb/zone.z", "z");
     writeFile(dir / "pcb/both", "lower");
     NameLookup lookup;
     const ResolvedPath found = lookup.resolve(absolutePath(dir.path(), {"PCB", "DIR.LST"}));
@@ -46,6 +47,8 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     // Exact spelling wins; otherwise the first name in byte order ("Both" < "both").
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "both"})).name, "both");
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "BOTH"})).name, "Both");
+    // Every letter folds, A and Z included.
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"PCB", "ZONE.Z"})).name, "zone.z");
 }
 
 TEST(NameLookup, MissingDirectoryAndMissingFileDiffer) {
@@ -157,6 +160,23 @@ TEST(NameLookup, ADataFileIsFoundInItsSpellingOrIsMissing) {
         EXPECT_EQ(found.failure, HostFailure::None);
         EXPECT_EQ(found.exists, c.exists);
         EXPECT_EQ(found.name, c.name);
+    }
+}
+
+// Each of the seven other spellings of a data file's extension is found alone.
+TEST(NameLookup, EveryOtherSpellingOfADataFileIsFound) {
+    const char* const spellings[] = {".DAT", ".DAt", ".DaT", ".Dat", ".dAT", ".dAt", ".daT"};
+    TempDir dir;
+    int n = 0;
+    for (const char* spelling : spellings) writeFile(dir / (std::to_string(++n) + spelling), "x");
+    const test::ScopedCwd cwd(dir.path());
+    NameLookup lookup;
+    n = 0;
+    for (const char* spelling : spellings) {
+        const std::string given = std::to_string(++n) + ".dat";
+        const ResolvedPath found = lookup.resolveForCreation({false, {given}});
+        EXPECT_TRUE(found.exists) << spelling;
+        EXPECT_EQ(found.name, std::to_string(n) + spelling);
     }
 }
 

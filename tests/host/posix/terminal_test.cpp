@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -380,7 +381,7 @@ class TerminalReader {
 TEST(PosixTerminal, TheRestoreBytesOfAStopComeBetweenTwoWrites) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
-    constexpr std::size_t kBlock = 20000;
+    constexpr std::size_t kBlock = 200000;
     Child child(
         [](PosixTerminal& host) {
             host.setInterruptHandling(InterruptHandling::Record);
@@ -444,6 +445,84 @@ TEST(PosixTerminal, LiveDrawingTurnsEchoAndLineEditingOffAndKeepsTheRest) {
     ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
     EXPECT_EQ(child.read(6), "ended|");
     EXPECT_TRUE(sameModes(pty.modes(), original));
+}
+
+// Live drawing begun in the foreground is no return to it; after the end a continue sets no
+// modes again.
+TEST(PosixTerminal, LiveDrawingInTheForegroundIsNoResumeAndEndsForGood) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const struct termios original = pty.modes();
+    Child child(
+        [](PosixTerminal& host) {
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            // Past the interval at which the run looks whether it has the terminal again.
+            std::this_thread::sleep_for(60ms);
+            Child::tell(host.takeEvents().resumed ? "resumed|" : "live|");
+            host.endLive();
+            ::raise(SIGCONT);
+            Child::tell("continued|");
+            ::pause();
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(5), "live|");
+    EXPECT_EQ(child.read(10), "continued|");
+    EXPECT_TRUE(sameModes(pty.modes(), original));
+}
+
+// The restore bytes at the end of live drawing: only when the last frame did not reach the
+// terminal, which then holds the restore bytes of the frame before it.
+TEST(PosixTerminal, TheEndOfLiveDrawingRestoresOnlyAfterAFrameThatDidNotArrive) {
+    struct Case {
+        const char* what;
+        std::size_t frame;  // bytes of the last frame
+        bool reaches;       // the terminal takes it
+    };
+    for (const Case& c : {Case{"a frame that arrived", 100, true},
+                          Case{"a frame the terminal did not take", 1 << 20, false}}) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        Child child(
+            [&c](PosixTerminal& host) {
+                host.setInterruptHandling(InterruptHandling::Record);
+                host.beginLive();
+                host.setRestore(kRestore);
+                const OutputResult sent = host.writeStdout(std::string(c.frame, 'f'));
+                Child::tell(sent.outcome == OutputOutcome::Written ? "written|" : "withheld|");
+                host.endLive();
+                Child::tell("ended|");
+                ::pause();
+            },
+            pty.slave);
+        // Nothing is read from the terminal until the child has ended live drawing.
+        EXPECT_EQ(child.read(c.reaches ? 8 : 9), c.reaches ? "written|" : "withheld|");
+        EXPECT_EQ(child.read(6), "ended|");
+        const std::string received = pty.drain();
+        if (c.reaches) {
+            EXPECT_EQ(received, std::string(c.frame, 'f'));
+        } else {
+            EXPECT_TRUE(received.ends_with(kRestore)) << received.size() << " bytes";
+        }
+    }
+}
+
+// The writer's thread blocks every signal the run meets, so that they all come to the run's
+// own thread; a fault of the writer's own is met on it.
+TEST(PosixTerminal, TheWritersThreadBlocksTheHandledSignalsButNotTheFaults) {
+    PosixTerminal host;
+    sigset_t seen;
+    sigemptyset(&seen);
+    std::thread writer = host.startThread([&] { ::pthread_sigmask(SIG_SETMASK, nullptr, &seen); });
+    writer.join();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGTSTP,
+                       SIGTTOU, SIGCONT, SIGWINCH}) {
+        EXPECT_EQ(sigismember(&seen, signal), 1) << signal;
+    }
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXFSZ}) {
+        EXPECT_EQ(sigismember(&seen, signal), 0) << signal;
+    }
 }
 
 TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLate) {
@@ -914,6 +993,30 @@ TEST(PosixCalls, TheRestoreBytesOfAnInterruptGoOnAfterShortInterruptedAndBlocked
     });
     EXPECT_EQ(child.readAll(), kRestore.substr(0, 8));
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+}
+
+// A live write to a terminal that would block waits for it in the poll, not in a loop.
+TEST(PosixCalls, ALiveWriteWaitsForTheTerminalToTakeMore) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    Child child(
+        [](PosixTerminal&) {
+            test::ScriptedCalls calls;
+            PosixTerminal host(calls.table());
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            calls.script(Call::Write, {failWith(EAGAIN), failWith(EINTR)});
+            calls.script(Call::Poll, {Answer{}});
+            const OutputResult sent = host.writeStdout("frame");
+            Child::tell(std::string(sent.outcome == OutputOutcome::Written ? "written" : "not") +
+                        " " + std::to_string(calls.count(Call::Write)) + " " +
+                        std::to_string(calls.count(Call::Poll)) + "|");
+            host.endLive();
+            ::pause();
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(12), "written 3 1|");
+    EXPECT_EQ(pty.drain(), "frame");
 }
 
 }  // namespace
