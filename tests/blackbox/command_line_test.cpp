@@ -46,6 +46,13 @@ RunResult runWithErrors(const std::vector<std::string>& args, const std::string&
             return ::testing::AssertionFailure() << "does not name " << option;
         }
     }
+    // The end of the options, the environment, the exit statuses and the manual.
+    for (const char* part : {"\n  --  ", "\nEnvironment:\n", "QUENLO_DRIVE_", "NO_COLOR",
+                             "\nExit status:\n", "man quenlo"}) {
+        if (text.find(part) == std::string::npos) {
+            return ::testing::AssertionFailure() << "does not name " << part;
+        }
+    }
     if (!text.ends_with('\n')) return ::testing::AssertionFailure() << "no line end at the end";
     for (const char c : text) {
         if (c != '\n' && (c < ' ' || c > '~')) {
@@ -55,6 +62,41 @@ RunResult runWithErrors(const std::vector<std::string>& args, const std::string&
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.size() > 80) return ::testing::AssertionFailure() << "too long: " << line;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The line of LICENSE that begins with `prefix`, without it; empty when there is none.
+std::string licenceLine(const std::string& prefix) {
+    std::istringstream lines(readFile(std::string(QUENLO_SOURCE_DIR) + "/LICENSE"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(prefix)) return line.substr(prefix.size());
+    }
+    return {};
+}
+
+// A version text as GNU programs print one: name and version, then the copyright and the
+// licence of the LICENSE file, and that there is no warranty.
+::testing::AssertionResult isVersionText(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    const std::string holder = licenceLine("Copyright (c) ");
+    const std::string licence = licenceLine("");  // the first line: "MIT License"
+    if (got.size() < 4 || holder.empty()) {
+        return ::testing::AssertionFailure() << "too few lines: " << text;
+    }
+    if (got[0] != "quenlo 2.0R") return ::testing::AssertionFailure() << "first: " << got[0];
+    if (got[1] != "Copyright (C) " + holder) {
+        return ::testing::AssertionFailure() << "not LICENSE's copyright: " << got[1];
+    }
+    const std::string kind = licence.substr(0, licence.find(' '));
+    if (!got[2].starts_with("License " + kind + ":")) {
+        return ::testing::AssertionFailure()
+               << "not LICENSE's licence (" << kind << "): " << got[2];
+    }
+    if (text.find("There is NO WARRANTY") == std::string::npos) {
+        return ::testing::AssertionFailure() << "no word of the warranty: " << text;
     }
     return ::testing::AssertionSuccess();
 }
@@ -83,7 +125,7 @@ TEST_P(BlackboxInformation, PrintsOnlyTheTextAndTouchesNoFile) {
     if (c.help) {
         EXPECT_TRUE(isUsageText(run.output));
     } else {
-        EXPECT_EQ(run.output, "quenlo 2.0R\n");
+        EXPECT_TRUE(isVersionText(run.output));
     }
     // Standard error in the same pipe adds nothing to it.
     const RunResult both = runWithErrors({c.argument}, dir.path());
@@ -228,14 +270,69 @@ TEST_P(BlackboxOptionLikeName, IsAConfigurationFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, BlackboxOptionLikeName,
-    ::testing::Values(FileNameCase{"HelpReachedAsDotSlash", {"./--help"}, "--help"},
-                      FileNameCase{"VersionReachedAsDotSlash", {"./-V"}, "-V"},
-                      FileNameCase{"HelpWithAnotherWord", {"--help", "x"}, "--help x"},
-                      FileNameCase{"VersionWithAnotherWord", {"-V", "x"}, "-V x"},
-                      FileNameCase{"HelpInCapitals", {"--HELP"}, "--help"},
-                      FileNameCase{"SmallV", {"-v"}, "-v"},
-                      FileNameCase{"LeadingEmptyWord", {"", "-h"}, "-h"}),
+    ::testing::Values(
+        FileNameCase{"HelpReachedAsDotSlash", {"./--help"}, "--help"},
+        FileNameCase{"VersionReachedAsDotSlash", {"./-V"}, "-V"},
+        FileNameCase{"UnknownOptionReachedAsDotSlash", {"./-x"}, "-x"},
+        FileNameCase{"LeadingEmptyWord", {"", "-h"}, "-h"},
+        // `--` ends the options: the words after it are the name, joined as any others.
+        FileNameCase{"AfterEndOfOptions", {"--", "x.cfg"}, "x.cfg"},
+        FileNameCase{"UnknownOptionAfterEndOfOptions", {"--", "-x"}, "-x"},
+        FileNameCase{"HelpAfterEndOfOptions", {"--", "--help"}, "--help"},
+        FileNameCase{"EndOfOptionsAfterEndOfOptions", {"--", "--"}, "--"},
+        FileNameCase{"WordsAfterEndOfOptions", {"--", "-V", "x"}, "-V x"},
+        FileNameCase{"BlanksAfterEndOfOptionsSkipped", {"--", " ", "x.cfg"}, "x.cfg"},
+        FileNameCase{"EndOfOptionsInTheSameWord", {"-- x.cfg"}, "x.cfg"}),
     [](const ::testing::TestParamInfo<FileNameCase>& info) { return info.param.name; });
+
+struct UnknownOptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;  // the whole argument text, as standard error shows it
+};
+
+void PrintTo(const UnknownOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlackboxUnknownOption : public ::testing::TestWithParam<UnknownOptionCase> {};
+
+// The directory holds a configuration file of the argument's own name: taking the argument for
+// a file name would convert and write 1.dat. The usage box is the screen, and standard error
+// names the option and how to reach a file of that name, then the synopsis.
+TEST_P(BlackboxUnknownOption, IsAUsageErrorThatTouchesNoFile) {
+    const UnknownOptionCase& c = GetParam();
+    TempDir dir;
+    std::string joined;
+    for (const std::string& word : c.args) joined += (joined.empty() ? "" : " ") + word;
+    prepareRun(dir, joined);
+
+    const RunResult run = runQuenlo(c.args, dir.path());
+    EXPECT_EQ(run.status, 2);
+    ExpectedScreen screen;
+    screen.usageBox();
+    EXPECT_TRUE(showsScreen(run, screen));
+    EXPECT_EQ(run.errors, "quenlo: unknown option '" + c.shown +
+                              "' (a file of that name: quenlo ./" + c.shown + " or quenlo -- " +
+                              c.shown + ")\nquenlo: usage: quenlo CONFIGFILE\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{joined, "DIR.LST"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BlackboxUnknownOption,
+    ::testing::Values(UnknownOptionCase{"Short", {"-x"}, "-x"},
+                      UnknownOptionCase{"Long", {"--verbose"}, "--verbose"},
+                      UnknownOptionCase{"BeforeAName", {"--verbose", "q.cfg"}, "--verbose q.cfg"},
+                      // Only the whole argument text is an option.
+                      UnknownOptionCase{"HelpWithAnotherWord", {"--help", "x"}, "--help x"},
+                      UnknownOptionCase{"VersionWithAnotherWord", {"-V", "x"}, "-V x"},
+                      UnknownOptionCase{"HelpInCapitals", {"--HELP"}, "--HELP"},
+                      UnknownOptionCase{"SmallV", {"-v"}, "-v"},
+                      UnknownOptionCase{"DashAlone", {"-"}, "-"},
+                      UnknownOptionCase{"EndOfOptionsGluedToAName", {"--x.cfg"}, "--x.cfg"},
+                      // Shown as failure lines show names: a control byte as \xHH.
+                      UnknownOptionCase{"ControlByte", {"-\x1b"}, "-\\x1B"}),
+    [](const ::testing::TestParamInfo<UnknownOptionCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quenlo::test
