@@ -24,7 +24,8 @@ struct Configuration {
 std::string typedArgument(std::string_view commandLine);
 
 // Reads the first seven lines of the file the argument names (as typed) under file number 1,
-// then closes every file.
+// then closes every file. A file that ends before its seventh line raises 62, with how many
+// lines it has as the reason.
 Configuration readConfiguration(FileTable& files, std::string_view typed);
 
 }  // namespace quenlo

@@ -695,10 +695,13 @@ enum class Ending {
     UnknownOption
 };
 
-// The reason of a name not found, `relative` to `directory`: the host's words.
-std::string notFoundReason(const std::string& /*directory*/, const std::string& /*relative*/,
+// The reason of a name not found, `relative` to `directory`: the host's words, and on POSIX
+// the path that was looked for.
+std::string notFoundReason(const std::string& directory, const std::string& relative,
                            const std::string& windowsText) {
-    return hostReason("No such file or directory", windowsText);
+    return hostReason("No such file or directory (looked for " +
+                          std::filesystem::canonical(directory).string() + "/" + relative + ")",
+                      windowsText);
 }
 
 struct EndCase {

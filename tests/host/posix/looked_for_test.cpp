@@ -1,0 +1,101 @@
+#include "host/posix/looked_for.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quenlo {
+namespace {
+
+// The path looked for, and what is said of the drive, for each way a name starts.
+TEST(LookedFor, NamesThePathFromWhereTheLookupStartedAndWhatMapsTheDrive) {
+    struct Case {
+        const char* what;
+        HostPath path;
+        std::string mapped;  // the drive's directory; empty: not mapped
+        bool mappedIsDirectory;
+        std::string current;  // the current directory; empty: unknown
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"from the root",
+         {true, {"PCB", "DIR.LST"}},
+         "",
+         true,
+         "/home/op",
+         "E (looked for /PCB/DIR.LST)"},
+        {"from the current directory",
+         {false, {"sub", "q.cfg"}},
+         "",
+         true,
+         "/home/op",
+         "E (looked for /home/op/sub/q.cfg)"},
+        {"from the current directory when it is the root",
+         {false, {"q.cfg"}},
+         "",
+         true,
+         "/",
+         "E (looked for /q.cfg)"},
+        {"relative, the current directory unknown",
+         {false, {"q.cfg"}},
+         "",
+         true,
+         "",
+         "E (looked for q.cfg)"},
+        {"a drive without a mapping",
+         {true, {"PCB", "DIR.LST"}, 'C'},
+         "",
+         true,
+         "/home/op",
+         "E (looked for /PCB/DIR.LST; QUENLO_DRIVE_C=DIR maps drive C: to DIR)"},
+        {"a relative name on a drive without a mapping",
+         {false, {"DIR.LST"}, 'D'},
+         "",
+         true,
+         "/home/op",
+         "E (looked for /home/op/DIR.LST; QUENLO_DRIVE_D=DIR maps drive D: to DIR)"},
+        {"a mapped drive",
+         {true, {"PCB", "DIR.LST"}, 'C'},
+         "/bbs/c",
+         true,
+         "/home/op",
+         "E (looked for /bbs/c/PCB/DIR.LST)"},
+        {"a mapped drive, the name relative",
+         {false, {"DIR.LST"}, 'C'},
+         "/bbs/c",
+         true,
+         "/home/op",
+         "E (looked for /bbs/c/DIR.LST)"},
+        {"a mapping that ends in a slash",
+         {true, {"PCB"}, 'C'},
+         "/bbs/c/",
+         true,
+         "/home/op",
+         "E (looked for /bbs/c/PCB)"},
+        {"a mapping from the current directory",
+         {true, {"PCB"}, 'C'},
+         "bbs/c",
+         true,
+         "/home/op",
+         "E (looked for /home/op/bbs/c/PCB)"},
+        {"a mapping to a missing directory",
+         {true, {"PCB", "DIR.LST"}, 'C'},
+         "/gone",
+         false,
+         "/home/op",
+         "E (looked for /gone/PCB/DIR.LST; QUENLO_DRIVE_C=/gone: no such directory)"},
+        {"a name that ends in a separator",
+         {false, {"DIR.LST"}, 0, true},
+         "",
+         true,
+         "/home/op",
+         "E (looked for /home/op/DIR.LST/)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(notFoundReason("E", c.path, c.mapped, c.mappedIsDirectory, c.current), c.reason);
+    }
+}
+
+}  // namespace
+}  // namespace quenlo
