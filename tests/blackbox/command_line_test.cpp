@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +152,42 @@ TEST(BlackboxInformationText, BothHelpSpellingsGiveTheSameText) {
     const std::string help = runQuenlo({"--help"}, dir.path()).output;
     EXPECT_TRUE(isUsageText(help));
     EXPECT_EQ(runQuenlo({"-h"}, dir.path()).output, help);
+}
+
+// The numbers of `text` from the line that begins with `from` up to the first line that begins
+// with `to` (or the end); a number of a group such as 32,767 is no status and left out.
+std::set<int> numbersIn(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t begin = text.find("\n" + from);
+    const std::size_t end = begin == std::string::npos ? begin : text.find("\n" + to, begin + 1);
+    const std::string part = begin == std::string::npos ? "" : text.substr(begin, end - begin);
+    const auto digit = [&](std::size_t at) {
+        return at < part.size() && std::isdigit(static_cast<unsigned char>(part[at])) != 0;
+    };
+    std::set<int> numbers;
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        if (!digit(at) || (at > 0 && digit(at - 1))) continue;
+        std::size_t after = at;
+        while (digit(after)) ++after;
+        const bool grouped = (at >= 2 && part[at - 1] == ',' && digit(at - 2)) ||
+                             (after + 1 < part.size() && part[after] == ',' && digit(after + 1));
+        if (!grouped) numbers.insert(std::stoi(part.substr(at, after - at)));
+    }
+    return numbers;
+}
+
+// The help, the manual page and the README name the same exit statuses: 0, 2, the range of
+// the error box's codes with the common ones, 61 and 57 of a failing standard output, 128 +
+// signal.
+TEST(BlackboxInformationText, TheHelpTheManualAndTheReadmeNameTheSameExitStatuses) {
+    TempDir dir;
+    const std::string help = "\n" + runQuenlo({"--help"}, dir.path()).output;
+    const std::string manual = readFile(std::string(QUENLO_SOURCE_DIR) + "/man/quenlo.1");
+    const std::string readme = readFile(std::string(QUENLO_SOURCE_DIR) + "/README.md");
+    const std::set<int> expected = {0,  1,  2,  5,  52, 53, 55, 57, 61,  62, 63,
+                                    64, 67, 68, 70, 71, 72, 75, 76, 128, 255};
+    EXPECT_EQ(numbersIn(help, "Exit status:", "\n"), expected);
+    EXPECT_EQ(numbersIn(manual, ".SH EXIT STATUS", ".SH"), expected);
+    EXPECT_EQ(numbersIn(readme, "## Exit status", "## "), expected);
 }
 
 // The text that could not be written is a failure, told as every failure of standard output
