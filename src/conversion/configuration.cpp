@@ -15,7 +15,7 @@ std::string endedEarly(int lines) {
     std::string count = lines == 0 ? "no lines" : std::to_string(lines);
     if (lines == 1) count += " line";
     if (lines > 1) count += " lines";
-    return "has " + count + ", but " + std::to_string(Configuration{}.lines.size()) + " are read";
+    return "has " + count + ", but " + std::to_string(kConfigurationLines) + " are read";
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ Configuration readConfiguration(FileTable& files, std::string_view typed) {
     Configuration configuration;
     int linesRead = 0;
     for (std::string& line : configuration.lines) {
-        // Where a line is read, the end of the data is the failure a line read there raises,
-        // told with how many lines the file has.
+        // The end of the data where a line is due is the 62 that reading it would raise;
+        // raised here, it tells how many lines the file has.
         if (files.atEnd(kConfigFile)) raiseError(62, std::string(typed), endedEarly(linesRead));
         line = files.readLine(kConfigFile);
         ++linesRead;

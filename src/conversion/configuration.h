@@ -9,9 +9,12 @@
 
 namespace quenlo {
 
+// How many lines of the configuration file are read; the rest of the file is not.
+inline constexpr int kConfigurationLines = 7;
+
 // The seven configuration lines in file order, exactly as read.
 struct Configuration {
-    std::array<std::string, 7> lines;
+    std::array<std::string, kConfigurationLines> lines;
     const std::string& line(int number) const { return lines[number - 1]; }  // 1 to 7
 };
 
