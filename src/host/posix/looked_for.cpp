@@ -27,27 +27,26 @@ bool isDirectory(const std::string& path) {
 }
 
 // What maps the drive of `path`, or nothing to say.
-std::string driveNote(const HostPath& path, const std::string& mappedDirectory,
-                      bool mappedIsDirectory) {
+std::string driveNote(const HostPath& path, const LookupStart& start) {
     if (path.drive == 0) return {};
     const std::string variable = variableOf(path.drive);
-    if (mappedDirectory.empty()) {
+    if (start.mappedDirectory.empty()) {
         return "; " + variable + "=DIR maps drive " + path.drive + ": to DIR";
     }
-    if (!mappedIsDirectory) return "; " + variable + "=" + mappedDirectory + ": no such directory";
+    if (!start.mappedIsDirectory) {
+        return "; " + variable + "=" + start.mappedDirectory + ": no such directory";
+    }
     return {};
 }
 
 }  // namespace
 
-std::string lookedForPath(const HostPath& path, const std::string& mappedDirectory,
-                          const std::string& currentDirectory) {
-    std::string start = mappedDirectory;
-    if (start.empty() && path.absolute) start = "/";
-    if (!start.starts_with('/') && !currentDirectory.empty()) {
-        start = start.empty() ? currentDirectory : currentDirectory + "/" + start;
+std::string lookedForPath(const HostPath& path, const LookupStart& start) {
+    std::string looked = start.mappedDirectory;
+    if (looked.empty() && path.absolute) looked = "/";
+    if (!looked.starts_with('/') && !start.currentDirectory.empty()) {
+        looked = looked.empty() ? start.currentDirectory : start.currentDirectory + "/" + looked;
     }
-    std::string looked = start;
     for (const std::string& component : path.components) {
         if (!looked.empty() && !looked.ends_with('/')) looked += '/';
         looked += component;
@@ -57,17 +56,17 @@ std::string lookedForPath(const HostPath& path, const std::string& mappedDirecto
 }
 
 std::string notFoundReason(const std::string& hostReason, const HostPath& path,
-                           const std::string& mappedDirectory, bool mappedIsDirectory,
-                           const std::string& currentDirectory) {
-    return hostReason + " (looked for " + lookedForPath(path, mappedDirectory, currentDirectory) +
-           driveNote(path, mappedDirectory, mappedIsDirectory) + ")";
+                           const LookupStart& start) {
+    return hostReason + " (looked for " + lookedForPath(path, start) + driveNote(path, start) + ")";
 }
 
 std::string notFoundReason(const std::string& hostReason, const HostPath& path,
                            const DriveMap& drives) {
-    const std::string mapped = path.drive != 0 && drives ? drives(path.drive) : std::string();
-    return notFoundReason(hostReason, path, mapped, mapped.empty() || isDirectory(mapped),
-                          currentDirectory());
+    LookupStart start;
+    if (path.drive != 0 && drives) start.mappedDirectory = drives(path.drive);
+    start.mappedIsDirectory = start.mappedDirectory.empty() || isDirectory(start.mappedDirectory);
+    start.currentDirectory = currentDirectory();
+    return notFoundReason(hostReason, path, start);
 }
 
 }  // namespace quenlo
