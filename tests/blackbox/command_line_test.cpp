@@ -48,9 +48,11 @@ RunResult runWithErrors(const std::vector<std::string>& args, const std::string&
             return ::testing::AssertionFailure() << "does not name " << option;
         }
     }
-    // The end of the options, the environment, the exit statuses and the manual.
-    for (const char* part : {"\n  --  ", "\nEnvironment:\n", "QUENLO_DRIVE_", "NO_COLOR",
-                             "\nExit status:\n", "man quenlo"}) {
+    // The end of the options, the environment, the exit statuses and the manual, each part
+    // after a blank line.
+    for (const char* part :
+         {"\n\nOptions", "\n  --  ", "\n\nEnvironment:\n", "QUENLO_DRIVE_", "NO_COLOR",
+          "\n\nExit status:\n", "\n\nThe whole manual: man quenlo"}) {
         if (text.find(part) == std::string::npos) {
             return ::testing::AssertionFailure() << "does not name " << part;
         }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/test_support.h"
+
 namespace quenlo {
 namespace {
 
@@ -68,6 +70,32 @@ TEST(LookedFor, NamesThePathFromWhereTheLookupStartedAndWhatMapsTheDrive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(notFoundReason("E", c.path, c.start), c.reason);
+    }
+}
+
+// From the host: the drive map is asked only for a name with a drive letter, and a mapping is
+// missing when the host has no directory of that name.
+TEST(LookedFor, TakesTheMappingOfTheNamesOwnDriveAndLooksWhetherItIsThere) {
+    test::TempDir dir;
+    const std::string missing = dir / "missing";
+    const DriveMap drives = [&](char drive) { return drive == 'C' ? dir.path() : missing; };
+    struct Case {
+        const char* what;
+        HostPath path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no drive: the map is not asked", {true, {"PCB"}}, "E (looked for /PCB)"},
+        {"a drive mapped onto a directory",
+         {true, {"PCB"}, 'C'},
+         "E (looked for " + dir.path() + "/PCB)"},
+        {"a drive mapped onto a missing directory",
+         {true, {"PCB"}, 'D'},
+         "E (looked for " + missing + "/PCB; QUENLO_DRIVE_D=" + missing + ": no such directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(notFoundReason("E", c.path, drives), c.reason);
     }
 }
 
