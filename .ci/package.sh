@@ -83,9 +83,11 @@ grep -qxF "sudo dpkg -i $deb" README.md || fail "not a line of README.md: sudo d
 echo "+ dpkg -i $deb"
 dpkg -i "$deb"
 trap 'dpkg -r quenlo >/dev/null' EXIT
-# The exact bytes: the version line and one line end, nothing on standard error.
+# The version line first (the copyright and the licence follow), status 0, nothing on
+# standard error.
 output="$(/usr/bin/quenlo --version 2>&1; echo "status $?")"
-if [ "$output" != "quenlo $expected_version"$'\n'"status 0" ]; then
+if [ "${output%%$'\n'*}" != "quenlo $expected_version" ] || [ "${output##*$'\n'}" != "status 0" ] ||
+    [ -n "$(/usr/bin/quenlo --version 2>&1 >/dev/null)" ]; then
     printf '%s\n' "$output" >&2
     fail "/usr/bin/quenlo --version gave the above"
 fi

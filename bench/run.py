@@ -16,7 +16,8 @@ each in a fresh, empty run directory on the same file system, best wall time of 
 repeats. It checks that (a), (b) and (c) wrote identical files, prints the times, the ratios
 a/c and b/c, the time per record, the peak resident memory of each run (wait4's ru_maxrss)
 and, when strace is installed, the system calls per record of one run of (a), (b) and (c).
-With --check the exit status is 1 when a target below is missed.
+While it runs it writes one line of progress per run to standard error; the exit status is
+1 when a target below is missed.
 
 A slow-terminal row (--slow-terminal RECORDS, default 20,000; 0 leaves it out) times on its
 own input, in turns,
@@ -62,12 +63,20 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 import generate  # noqa: E402
 
 MIB = 1024 * 1024
+STARTED = time.monotonic()
+
+
+def progress(text):
+    """One line of progress on standard error, with the time since the start."""
+    sys.stderr.write("[%7.1f s] %s\n" % (time.monotonic() - STARTED, text))
+    sys.stderr.flush()
 # Peak memory counts as the same at two sizes when it differs by no more than this: the
 # kernel's count moves by a few pages from run to run (address layout, allocator arenas).
 RSS_JITTER = 128 * 1024
 
 
 def build(build_dir):
+    progress("building %s" % build_dir)
     subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, "-G", "Ninja",
                     "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
                     "-DQUENLO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
@@ -290,7 +299,7 @@ def slow_terminal(quenlo, measure, work, records, repeats, rate):
     best = {}
     received = 0
     exact = True
-    for _ in range(repeats):
+    for repeat in range(repeats):
         dumps = {}
         for key, kind_rate in (("p", None), ("d", rate)):
             run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
@@ -299,6 +308,8 @@ def slow_terminal(quenlo, measure, work, records, repeats, rate):
                 raise SystemExit("quenlo (%s) ended with status %d" % (key, status))
             with open(report) as f:
                 seconds = float(f.read().split()[0])
+            progress("slow terminal, %d records, (%s) run %d of %d: %.3f s"
+                     % (records, key, repeat + 1, repeats, seconds))
             best[key] = min(best.get(key, seconds), seconds)
             digest(run_dir, records)
             shutil.rmtree(run_dir)
@@ -337,6 +348,8 @@ def rerun(records, repeats, quenlo, floor, measure, parent, count_calls):
             for key, binary in (("a", quenlo), ("c", floor)):
                 os.sync()
                 seconds, peak = timed(measure, [binary, config], run_dir, False)
+                progress("re-run over %d files, (%s) run %d of %d: %.3f s"
+                         % (records, key, repeat + 1, repeats, seconds))
                 best[key] = min(best.get(key, seconds), seconds)
                 rss[key] = max(rss.get(key, 0), peak)
                 if repeat == 0 and digest(run_dir, records) != expected:
@@ -345,6 +358,7 @@ def rerun(records, repeats, quenlo, floor, measure, parent, count_calls):
         if count_calls and shutil.which("strace"):
             for key, binary in (("a", quenlo), ("c", floor)):
                 calls[key] = syscalls([binary, config], run_dir, False, records)
+                progress("re-run over %d files, (%s) under strace" % (records, key))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -381,7 +395,6 @@ def main():
     parser.add_argument("--work", help="work directory (default: a fresh one under the build "
                         "directory, removed afterwards)")
     parser.add_argument("--no-strace", action="store_true", help="skip the system call count")
-    parser.add_argument("--check", action="store_true", help="exit 1 when a target is missed")
     parser.add_argument("--rerun", type=int, default=0, metavar="RECORDS",
                         help="also time a re-run over RECORDS existing data files")
     parser.add_argument("--slow-terminal", type=int, default=20000, metavar="RECORDS",
@@ -408,6 +421,7 @@ def main():
     try:
         for records in sizes:
             input_dir = os.path.join(work, "IN%d" % records)
+            progress("generating %d records" % records)
             generate.generate(input_dir, records)
             config = "../../IN%d/BENCH.CFG" % records
             best = {}
@@ -417,6 +431,8 @@ def main():
                 for key, _, binary, terminal in kinds:
                     run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
                     seconds, peak = timed(measure, [binary, config], run_dir, terminal)
+                    progress("%d records, (%s) run %d of %d: %.3f s"
+                             % (records, key, repeat + 1, args.repeats, seconds))
                     best[key] = min(best.get(key, seconds), seconds)
                     rss[key] = max(rss.get(key, 0), peak)
                     if repeat == 0:
@@ -433,6 +449,7 @@ def main():
                 for key, _, binary, terminal in kinds:
                     run_dir = fresh(os.path.join(work, "RUNS", key.upper()))
                     calls[key] = syscalls([binary, config], run_dir, terminal, records)
+                    progress("%d records, (%s) under strace" % (records, key))
                     shutil.rmtree(run_dir)
             results[records] = (best, rss, calls)
             shutil.rmtree(os.path.join(work, "RUNS"))
@@ -508,7 +525,8 @@ def main():
     if args.rerun:
         missed += rerun(args.rerun, args.repeats, quenlo, floor, measure,
                         args.work or args.build_dir, not args.no_strace)
-    if missed and args.check:
+    progress("done")
+    if missed:
         sys.exit(1)
 
 

@@ -1,74 +1,151 @@
 #include "app/command_line.h"
 
+#include "app/error_trap.h"
 #include "app/version.h"
+#include "conversion/configuration.h"
 
 namespace quenlo {
 
 namespace {
 
-// A part of the usage text that differs on Windows: /? as help, .\ for the current
-// directory, and no manual page but the README that comes with quenlo.exe.
+// A part of the help that differs on Windows: /? as help, .\ for the current directory,
+// drive letters that are the system's own, and no manual page but the README that comes with
+// quenlo.exe.
 struct Words {
     std::string_view posix;
     std::string_view windows;
+
+    std::string_view in(CommandLineStyle style) const {
+        return style == CommandLineStyle::Windows ? windows : posix;
+    }
 };
 
-constexpr Words kSynopsis = {"       quenlo -h | --help | -V | --version\n",
-                             "       quenlo /? | -h | --help | -V | --version\n"};
+constexpr Words kHelpUsage = {
+    "Usage: quenlo CONFIGFILE\n"
+    "       quenlo -h | --help | -V | --version\n",
+    "Usage: quenlo CONFIGFILE\n"
+    "       quenlo /? | -h | --help | -V | --version\n"};
 
-constexpr std::string_view kDescription =
-    "\n"
+constexpr std::string_view kHelpDescription =
     "Converts a PCBoard DIR.LST into numbered TOVARIN data files for the page\n"
     "generator. Line 1 of CONFIGFILE names the DIR.LST; 1.dat, 2.dat, ... (one for\n"
     "each directory listed) are written into the current directory, replacing files\n"
     "of those names. An 80x25 text screen shows the work; when standard output is\n"
-    "not a terminal, the final screen is printed as text at the end.\n"
-    "\n"
-    "Options (only as the whole argument):\n";
+    "not a terminal, the final screen is printed as text at the end.\n";
 
-constexpr Words kHelpOption = {"  -h, --help     print this help and exit\n",
-                               "  /?, -h, --help print this help and exit\n"};
+constexpr Words kHelpOptions = {
+    "Options (only as the whole argument):\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "  --             end of the options: the rest names CONFIGFILE\n"
+    "Any other argument beginning with '-' is an unknown option: a configuration\n"
+    "file of such a name is reached as ./--help or -- --help.\n",
+    "Options (only as the whole argument):\n"
+    "  /?, -h, --help print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "  --             end of the options: the rest names CONFIGFILE\n"
+    "Any other argument beginning with '-' is an unknown option: a configuration\n"
+    "file of such a name is reached as .\\--help or -- --help.\n"};
 
-constexpr std::string_view kVersionOption = "  -V, --version  print the version and exit\n";
+constexpr Words kHelpEnvironment = {
+    "Environment:\n"
+    "  QUENLO_DRIVE_C=DIR  maps drive C: (any letter) of the names onto the directory\n"
+    "                      DIR; without it C:\\PCB\\DIR.LST is /PCB/DIR.LST\n"
+    "  NO_COLOR            when set, the screen is drawn without colours\n"
+    "  TERM                unset or dumb: the final screen is printed as text\n",
+    "Environment:\n"
+    "  NO_COLOR            when set, the screen is drawn without colours\n"};
 
-constexpr Words kSuchAName = {"A configuration file with such a name is reached as ./--help.\n",
-                              "A configuration file with such a name is reached as .\\--help.\n"};
+constexpr std::string_view kHelpExitStatus =
+    "Exit status:\n"
+    "  0       the whole list was converted\n"
+    "  2       no CONFIGFILE, or an unknown option: the usage box\n"
+    "  1-255   a failure: the code in the error box, also when a plain report\n"
+    "          follows it; among them 5 a blank directory path, 52 an empty name,\n"
+    "          53 file not found, 55 a data file that is the open DIR.LST, 57 device\n"
+    "          I/O error, 61 disk full, 62 a file that ends early, 63 a DIR.LST that\n"
+    "          cannot be positioned, 64 bad file name, 67 too many files, 68 no such\n"
+    "          drive, 70 permission denied (another run in the directory), 71 disk\n"
+    "          not ready, 72 disk-media error, 75 path/file access error, 76 path\n"
+    "          not found\n"
+    "  61, 57  standard output could not be written (61 a full device, 57 any\n"
+    "          other failure), in a run without a failure of its own\n"
+    "  128+N   interrupted by signal N; this status comes first\n";
 
-constexpr std::string_view kExitStatus =
-    "\n"
-    "Exit status: 0 when the whole list was converted, 2 when no CONFIGFILE was\n"
-    "given, otherwise the error code shown on the screen (53 file not found,\n"
-    "61 disk full, ...); 128 + the signal number when interrupted.\n";
+constexpr Words kHelpMore = {"The whole manual: man quenlo.\n",
+                             "The whole manual: README.txt, which comes with quenlo.exe.\n"};
 
-constexpr Words kMore = {"See quenlo(1).\n", "See README.txt, which comes with quenlo.exe.\n"};
+constexpr Words kCurrentDirectory = {"./", ".\\"};
 
-std::string usage(CommandLineStyle style) {
-    const auto in = [style](const Words& words) {
-        return std::string(style == CommandLineStyle::Windows ? words.windows : words.posix);
-    };
-    std::string text = "Usage: quenlo CONFIGFILE\n";
-    text += in(kSynopsis);
-    text += kDescription;
-    text += in(kHelpOption);
-    text += kVersionOption;
-    text += in(kSuchAName);
-    text += kExitStatus;
-    text += in(kMore);
-    return text;
+constexpr std::string_view kCopyright = "Copyright (C) 2026 The Quenlo authors\n";
+constexpr std::string_view kLicence =
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+constexpr std::string_view kEndOfOptions = "--";
+
+bool isHelp(std::string_view text, CommandLineStyle style) {
+    return text == "-h" || text == "--help" || (style == CommandLineStyle::Windows && text == "/?");
+}
+
+bool isVersion(std::string_view text) {
+    return text == "-V" || text == "--version";
+}
+
+// True when the text begins with the word `--`; `rest` is then what follows it.
+bool afterEndOfOptions(std::string_view text, std::string_view& rest) {
+    if (!text.starts_with(kEndOfOptions)) return false;
+    rest = text.substr(kEndOfOptions.size());
+    return rest.empty() || rest.front() == ' ';
+}
+
+// A conversion of the file `text` names as typed, or the usage case when it names none.
+CommandLine nameOrUsage(std::string_view text) {
+    std::string name = typedArgument(text);
+    if (name.empty()) return {Request::Usage, {}};
+    return {Request::Convert, std::move(name)};
 }
 
 }  // namespace
 
-std::optional<std::string> informationText(std::string_view argumentText, CommandLineStyle style) {
-    const bool windowsHelp = style == CommandLineStyle::Windows && argumentText == "/?";
-    if (argumentText == "-h" || argumentText == "--help" || windowsHelp) return usage(style);
-    if (argumentText == "-V" || argumentText == "--version") {
-        std::string line = "quenlo ";
-        line += kVersion;
-        line += '\n';
-        return line;
+CommandLine readCommandLine(std::string_view argumentText, CommandLineStyle style) {
+    if (isHelp(argumentText, style)) return {Request::Help, {}};
+    if (isVersion(argumentText)) return {Request::Version, {}};
+    if (std::string_view rest; afterEndOfOptions(argumentText, rest)) return nameOrUsage(rest);
+    if (argumentText.starts_with('-')) return {Request::UnknownOption, std::string(argumentText)};
+    return nameOrUsage(argumentText);
+}
+
+std::string helpText(CommandLineStyle style) {
+    std::string text;
+    for (const std::string_view part :
+         {kHelpUsage.in(style), kHelpDescription, kHelpOptions.in(style),
+          kHelpEnvironment.in(style), kHelpExitStatus}) {
+        text += part;
+        text += '\n';
     }
-    return std::nullopt;
+    text += kHelpMore.in(style);
+    return text;
+}
+
+std::string versionText() {
+    std::string text = "quenlo ";
+    text += kVersion;
+    text += '\n';
+    text += kCopyright;
+    text += kLicence;
+    return text;
+}
+
+std::string usageLine() {
+    return "quenlo: usage: quenlo CONFIGFILE\n";
+}
+
+std::string unknownOptionLine(std::string_view argument, CommandLineStyle style) {
+    const std::string shown = shownText(argument);
+    return "quenlo: unknown option '" + shown + "' (a file of that name: quenlo " +
+           std::string(kCurrentDirectory.in(style)) + shown + " or quenlo -- " + shown + ")\n";
 }
 
 }  // namespace quenlo

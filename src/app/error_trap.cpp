@@ -22,12 +22,18 @@ bool isMainModule(const Where& where) {
     return baseName(where) != "framed_box.cpp";
 }
 
-// Control bytes spelled out as \xHH, bytes 128 to 255 as the glyphs the screen shows for
-// them, in UTF-8.
+// ": " and the part as the screen shows it, when there is a part.
 void appendPart(std::string& line, std::string_view part) {
     if (part.empty()) return;
     line += ": ";
-    for (char c : part) {
+    line += shownText(part);
+}
+
+}  // namespace
+
+std::string shownText(std::string_view text) {
+    std::string line;
+    for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte == 127) {
             char escaped[5];
@@ -39,9 +45,8 @@ void appendPart(std::string& line, std::string_view part) {
             line += c;
         }
     }
+    return line;
 }
-
-}  // namespace
 
 std::string failureLine(const QuenloError& failure) {
     std::string line = "quenlo: error " + std::to_string(failure.code()) + " (";

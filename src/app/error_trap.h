@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -38,6 +39,10 @@ std::string fallbackReport(ErrorCode code, const Where& where);
 // 437 glyphs in UTF-8, control bytes as \xHH (a name from a configuration file may hold any
 // byte), so that the line stays one line and never drives a terminal.
 std::string failureLine(const QuenloError& failure);
+
+// A text as the screen shows it, for a line on standard error: control bytes spelled out as
+// \xHH, bytes 128 to 255 as their code page 437 glyphs in UTF-8, the rest unchanged.
+std::string shownText(std::string_view text);
 
 // The module name of a place, 8 characters: "FRAMEBOX" for the box routine, "QUENLO  " for
 // the rest. It is told from the name of the source file that raised the failure, so renaming

@@ -29,14 +29,16 @@ constexpr int kDataFile = 3;
 
 // Everything a run works on. The console rings through the display.
 struct Run {
-    Run(FileSystem& fileSystem, const Terminal& t)
+    Run(FileSystem& fileSystem, const Terminal& t, CommandLineStyle commandLineStyle)
         : terminal(t),
+          style(commandLineStyle),
           output(t.streams),
           console([this] { display.bell(); }),
           display(t, output, console),
           files(fileSystem),
           linesAfterScreen(t.streams.stdoutIsTerminal() && t.streams.stderrIsTerminal()) {}
     const Terminal terminal;
+    const CommandLineStyle style;
     StandardOutput output;
     TextConsole console;
     Display display;
@@ -46,20 +48,34 @@ struct Run {
     int status = kExitNormal;
     int interruptStatus = 0;  // the first interrupt's, once one came
     bool boxShown = false;    // the error box was drawn in full
-    // Every failure is also written to standard error as one line. When standard output and
-    // standard error are both terminals, the lines wait until the screen is handed back, and
-    // go below it.
+    // Every failure and every usage case is also told on standard error, one line each. When
+    // standard output and standard error are both terminals, the lines wait until the screen
+    // is handed back, and go below it.
     bool linesAfterScreen;
     std::vector<std::string> heldLines;
 };
 
-void writeFailureLine(Run& run, const QuenloError& failure) {
-    std::string line = failureLine(failure);
+// A line for standard error: written now, or held for below the screen.
+void writeErrorLine(Run& run, std::string line) {
     if (run.linesAfterScreen) {
         run.heldLines.push_back(std::move(line));
     } else {
         run.terminal.streams.writeStderr(line);
     }
+}
+
+void writeFailureLine(Run& run, const QuenloError& failure) {
+    writeErrorLine(run, failureLine(failure));
+}
+
+// The usage box, with the reason on standard error: an unknown option, then the synopsis.
+int showUsage(Run& run, const CommandLine& commandLine) {
+    if (commandLine.request == Request::UnknownOption) {
+        writeErrorLine(run, unknownOptionLine(commandLine.name, run.style));
+    }
+    writeErrorLine(run, usageLine());
+    drawUsageBox(run.console, run.boxTitle);
+    return kExitUsage;
 }
 
 void writeHeldLines(Run& run) {
@@ -120,15 +136,11 @@ void convertList(Run& run, const Configuration& configuration) {
 }
 
 // The driver's straight sequence; returns the exit status of its own two ends.
-int driverSequence(Run& run, std::string_view commandLine) {
+int driverSequence(Run& run, const CommandLine& commandLine) {
     run.trap.arm();
     run.console.clear();
-    const std::string argument = typedArgument(commandLine);
-    if (argument.empty()) {
-        drawUsageBox(run.console, run.boxTitle);
-        return kExitUsage;
-    }
-    const Configuration configuration = readConfiguration(run.files, argument);
+    if (commandLine.request != Request::Convert) return showUsage(run, commandLine);
+    const Configuration configuration = readConfiguration(run.files, commandLine.name);
     drawTitlePanel(run.console, std::string(kVersion));
     showListPath(run.console, configuration.line(1));
     // An interrupted walk ends as the whole list does; the exit status tells them apart.
@@ -230,8 +242,10 @@ int printInformation(Run& run, std::string_view text) {
 
 int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& terminal,
               CommandLineStyle style) {
-    Run run(files, terminal);
-    if (const auto text = informationText(commandLine, style)) return printInformation(run, *text);
+    Run run(files, terminal, style);
+    const CommandLine request = readCommandLine(commandLine, run.style);
+    if (request.request == Request::Help) return printInformation(run, helpText(run.style));
+    if (request.request == Request::Version) return printInformation(run, versionText());
     // Until the walk no file is written: an interrupt ends the run at once.
     terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
     run.display.start();
@@ -239,7 +253,7 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& t
     // The one trap of the run: a failure of the driver goes to the error box; a failure the
     // trap does not take, or one while the box is drawn, to the fallback report.
     std::optional<QuenloError> failure =
-        attempt([&] { run.status = driverSequence(run, commandLine); });
+        attempt([&] { run.status = driverSequence(run, request); });
     if (failure && run.trap.take(failure->code())) {
         run.status = exitStatusOf(failure->code());
         writeFailureLine(run, *failure);

@@ -9,9 +9,12 @@
 
 namespace quenlo {
 
+// How many lines of the configuration file are read; the rest of the file is not.
+inline constexpr int kConfigurationLines = 7;
+
 // The seven configuration lines in file order, exactly as read.
 struct Configuration {
-    std::array<std::string, 7> lines;
+    std::array<std::string, kConfigurationLines> lines;
     const std::string& line(int number) const { return lines[number - 1]; }  // 1 to 7
 };
 
@@ -24,7 +27,8 @@ struct Configuration {
 std::string typedArgument(std::string_view commandLine);
 
 // Reads the first seven lines of the file the argument names (as typed) under file number 1,
-// then closes every file.
+// then closes every file. A file that ends before its seventh line raises 62, with how many
+// lines it has as the reason.
 Configuration readConfiguration(FileTable& files, std::string_view typed);
 
 }  // namespace quenlo

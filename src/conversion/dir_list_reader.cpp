@@ -36,8 +36,10 @@ ListRule endOfListRule(std::string_view directoryPath, bool recordComplete) {
 
 void raiseRecordFailure(const DirListReader& reader, ListRule rule) {
     const std::string record = "record " + std::to_string(reader.recordNumber());
-    // An all-blank path fails as taking the code of the first byte of an empty text does.
-    raiseError(rule == ListRule::BlankPath ? 5 : 62, record, {});
+    // An all-blank path fails as taking the code of the first byte of an empty text does; the
+    // code says nothing of a path, the reason does.
+    if (rule == ListRule::BlankPath) raiseError(5, record, "the directory path is blank");
+    raiseError(62, record, {});
 }
 
 }  // namespace quenlo

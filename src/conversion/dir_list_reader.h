@@ -61,8 +61,8 @@ enum class ListRule {
 ListRule endOfListRule(std::string_view directoryPath, bool recordComplete);
 
 // The failure of the record `reader` read last, which the walk cannot go on with: 5 for an
-// all-blank path (BlankPath), 62 for a record cut short (CutShort); it names the record
-// ("record N").
+// all-blank path (BlankPath), with the reason that the directory path is blank, 62 for a
+// record cut short (CutShort); it names the record ("record N").
 [[noreturn]] void raiseRecordFailure(const DirListReader& reader, ListRule rule);
 
 }  // namespace quenlo

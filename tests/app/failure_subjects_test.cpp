@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "support/fault_file_system.h"
@@ -22,6 +23,23 @@ namespace {
 
 std::string hostText(int error) {
     return std::strerror(error);
+}
+
+// Stands for the run's directory, as the host names it, in the reason of a name not found.
+constexpr std::string_view kRunDirectory = "$DIR";
+
+// The reason of a name not found: the host's text and the path looked for, `relative` from the
+// run's directory.
+std::string notFound(const std::string& relative) {
+    return hostText(ENOENT) + " (looked for " + std::string(kRunDirectory) + "/" + relative + ")";
+}
+
+// `reason` with the run's directory in place of kRunDirectory.
+std::string inRunDirectory(std::string reason, const std::string& directory) {
+    if (const auto at = reason.find(kRunDirectory); at != std::string::npos) {
+        reason.replace(at, kRunDirectory.size(), std::filesystem::canonical(directory).string());
+    }
+    return reason;
 }
 
 // The line of a failure: its code and standard text, what failed, the host's reason.
@@ -62,12 +80,12 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
     };
     const Case cases[] = {
         {"a missing configuration file, named as typed", [](Conversion&) {}, "Missing.Cfg", 53,
-         "Missing.Cfg", hostText(ENOENT)},
+         "Missing.Cfg", notFound("Missing.Cfg")},
         {"a configuration of six lines",
          [](Conversion& r) {
              writeFile(r.dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
          },
-         "q.cfg", 62, "q.cfg", ""},
+         "q.cfg", 62, "q.cfg", "has 6 lines, but 7 are read"},
         {"a configuration name the intake refuses", [](Conversion&) {}, "q*.cfg", 64, "q*.cfg", ""},
         {"a configuration line longer than a text names the file and the line",
          [](Conversion& r) { r.configure("DIR.LST", std::string(40000, 'L')); }, "Q.cfg", 5,
@@ -80,7 +98,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          "q.cfg", 75, "Lists", hostText(EISDIR)},
         {"a directory on the list's path missing",
          [](Conversion& r) { r.configure("nowhere\\dir.lst"); }, "q.cfg", 76, "nowhere\\dir.lst",
-         hostText(ENOENT)},
+         notFound("nowhere/dir.lst")},
         {"a list read that fails",
          [](Conversion& r) {
              r.configure("dir.lst");
@@ -98,7 +116,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              r.configure("DIR.LST");
              writeFile(r.dir / "DIR.LST", sample::list(2) + record("", "D:\\X", "blank"));
          },
-         "q.cfg", 5, "record 3", ""},
+         "q.cfg", 5, "record 3", "the directory path is blank"},
         {"a record cut short names the record",
          [](Conversion& r) {
              r.configure("DIR.LST");
@@ -133,7 +151,8 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         const RunResult result = r.run(c.commandLine);
         for (const int fd : {fds[0], fds[1], kPipeNumber}) ::close(fd);
         EXPECT_EQ(result.status, c.code);
-        EXPECT_EQ(r.terminal.errors(), failureLine(c.code, c.subject, c.reason));
+        EXPECT_EQ(r.terminal.errors(),
+                  failureLine(c.code, c.subject, inRunDirectory(c.reason, r.dir.path())));
     }
 }
 

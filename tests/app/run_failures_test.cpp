@@ -380,7 +380,7 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
          "two",
          {},
          true,
-         {"quenlo: error 5 \\(Illegal function call\\): record 3"}},
+         {"quenlo: error 5 \\(Illegal function call\\): record 3: the directory path is blank"}},
         {"the box's failure, then each plainly reported one",
          "q.cfg",
          std::string(600, 'x'),

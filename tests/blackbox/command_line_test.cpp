@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,26 @@ RunResult runWithErrors(const std::vector<std::string>& args, const std::string&
             return ::testing::AssertionFailure() << "does not name " << option;
         }
     }
+    // The end of the options, the environment, the exit statuses and the manual, each part
+    // after a blank line; the mapping of drive letters and the manual page only where
+    // drive letters are no names of the system's own and there are manual pages.
+    const std::vector<std::string> parts =
+        underWine()
+            ? std::vector<std::string>{"\n\nOptions",        "\n  --  ",
+                                       "\n\nEnvironment:\n", "NO_COLOR",
+                                       "\n\nExit status:\n", "\n\nThe whole manual: README.txt"}
+            : std::vector<std::string>{"\n\nOptions",
+                                       "\n  --  ",
+                                       "\n\nEnvironment:\n",
+                                       "QUENLO_DRIVE_",
+                                       "NO_COLOR",
+                                       "\n\nExit status:\n",
+                                       "\n\nThe whole manual: man quenlo"};
+    for (const std::string& part : parts) {
+        if (text.find(part) == std::string::npos) {
+            return ::testing::AssertionFailure() << "does not name " << part;
+        }
+    }
     if (!text.ends_with('\n')) return ::testing::AssertionFailure() << "no line end at the end";
     for (const char c : text) {
         if (c != '\n' && (c < ' ' || c > '~')) {
@@ -55,6 +77,41 @@ RunResult runWithErrors(const std::vector<std::string>& args, const std::string&
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.size() > 80) return ::testing::AssertionFailure() << "too long: " << line;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The line of LICENSE that begins with `prefix`, without it; empty when there is none.
+std::string licenceLine(const std::string& prefix) {
+    std::istringstream lines(readFile(std::string(QUENLO_SOURCE_DIR) + "/LICENSE"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(prefix)) return line.substr(prefix.size());
+    }
+    return {};
+}
+
+// A version text as GNU programs print one: name and version, then the copyright and the
+// licence of the LICENSE file, and that there is no warranty.
+::testing::AssertionResult isVersionText(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    const std::string holder = licenceLine("Copyright (c) ");
+    const std::string licence = licenceLine("");  // the first line: "MIT License"
+    if (got.size() < 4 || holder.empty()) {
+        return ::testing::AssertionFailure() << "too few lines: " << text;
+    }
+    if (got[0] != "quenlo 2.0R") return ::testing::AssertionFailure() << "first: " << got[0];
+    if (got[1] != "Copyright (C) " + holder) {
+        return ::testing::AssertionFailure() << "not LICENSE's copyright: " << got[1];
+    }
+    const std::string kind = licence.substr(0, licence.find(' '));
+    if (!got[2].starts_with("License " + kind + ":")) {
+        return ::testing::AssertionFailure()
+               << "not LICENSE's licence (" << kind << "): " << got[2];
+    }
+    if (text.find("There is NO WARRANTY") == std::string::npos) {
+        return ::testing::AssertionFailure() << "no word of the warranty: " << text;
     }
     return ::testing::AssertionSuccess();
 }
@@ -83,7 +140,7 @@ TEST_P(BlackboxInformation, PrintsOnlyTheTextAndTouchesNoFile) {
     if (c.help) {
         EXPECT_TRUE(isUsageText(run.output));
     } else {
-        EXPECT_EQ(run.output, "quenlo 2.0R\n");
+        EXPECT_TRUE(isVersionText(run.output));
     }
     // Standard error in the same pipe adds nothing to it.
     const RunResult both = runWithErrors({c.argument}, dir.path());
@@ -108,6 +165,42 @@ TEST(BlackboxInformationText, BothHelpSpellingsGiveTheSameText) {
     const std::string help = runQuenlo({"--help"}, dir.path()).output;
     EXPECT_TRUE(isUsageText(help));
     EXPECT_EQ(runQuenlo({"-h"}, dir.path()).output, help);
+}
+
+// The numbers of `text` from the line that begins with `from` up to the first line that begins
+// with `to` (or the end); a number of a group such as 32,767 is no status and left out.
+std::set<int> numbersIn(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t begin = text.find("\n" + from);
+    const std::size_t end = begin == std::string::npos ? begin : text.find("\n" + to, begin + 1);
+    const std::string part = begin == std::string::npos ? "" : text.substr(begin, end - begin);
+    const auto digit = [&](std::size_t at) {
+        return at < part.size() && std::isdigit(static_cast<unsigned char>(part[at])) != 0;
+    };
+    std::set<int> numbers;
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        if (!digit(at) || (at > 0 && digit(at - 1))) continue;
+        std::size_t after = at;
+        while (digit(after)) ++after;
+        const bool grouped = (at >= 2 && part[at - 1] == ',' && digit(at - 2)) ||
+                             (after + 1 < part.size() && part[after] == ',' && digit(after + 1));
+        if (!grouped) numbers.insert(std::stoi(part.substr(at, after - at)));
+    }
+    return numbers;
+}
+
+// The help, the manual page and the README name the same exit statuses: 0, 2, the range of
+// the error box's codes with the common ones, 61 and 57 of a failing standard output, 128 +
+// signal.
+TEST(BlackboxInformationText, TheHelpTheManualAndTheReadmeNameTheSameExitStatuses) {
+    TempDir dir;
+    const std::string help = "\n" + runQuenlo({"--help"}, dir.path()).output;
+    const std::string manual = readFile(std::string(QUENLO_SOURCE_DIR) + "/man/quenlo.1");
+    const std::string readme = readFile(std::string(QUENLO_SOURCE_DIR) + "/README.md");
+    const std::set<int> expected = {0,  1,  2,  5,  52, 53, 55, 57, 61,  62, 63,
+                                    64, 67, 68, 70, 71, 72, 75, 76, 128, 255};
+    EXPECT_EQ(numbersIn(help, "Exit status:", "\n"), expected);
+    EXPECT_EQ(numbersIn(manual, ".SH EXIT STATUS", ".SH"), expected);
+    EXPECT_EQ(numbersIn(readme, "## Exit status", "## "), expected);
 }
 
 // The text that could not be written is a failure, told as every failure of standard output
@@ -228,14 +321,69 @@ TEST_P(BlackboxOptionLikeName, IsAConfigurationFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, BlackboxOptionLikeName,
-    ::testing::Values(FileNameCase{"HelpReachedAsDotSlash", {"./--help"}, "--help"},
-                      FileNameCase{"VersionReachedAsDotSlash", {"./-V"}, "-V"},
-                      FileNameCase{"HelpWithAnotherWord", {"--help", "x"}, "--help x"},
-                      FileNameCase{"VersionWithAnotherWord", {"-V", "x"}, "-V x"},
-                      FileNameCase{"HelpInCapitals", {"--HELP"}, "--help"},
-                      FileNameCase{"SmallV", {"-v"}, "-v"},
-                      FileNameCase{"LeadingEmptyWord", {"", "-h"}, "-h"}),
+    ::testing::Values(
+        FileNameCase{"HelpReachedAsDotSlash", {"./--help"}, "--help"},
+        FileNameCase{"VersionReachedAsDotSlash", {"./-V"}, "-V"},
+        FileNameCase{"UnknownOptionReachedAsDotSlash", {"./-x"}, "-x"},
+        FileNameCase{"LeadingEmptyWord", {"", "-h"}, "-h"},
+        // `--` ends the options: the words after it are the name, joined as any others.
+        FileNameCase{"AfterEndOfOptions", {"--", "x.cfg"}, "x.cfg"},
+        FileNameCase{"UnknownOptionAfterEndOfOptions", {"--", "-x"}, "-x"},
+        FileNameCase{"HelpAfterEndOfOptions", {"--", "--help"}, "--help"},
+        FileNameCase{"EndOfOptionsAfterEndOfOptions", {"--", "--"}, "--"},
+        FileNameCase{"WordsAfterEndOfOptions", {"--", "-V", "x"}, "-V x"},
+        FileNameCase{"BlanksAfterEndOfOptionsSkipped", {"--", " ", "x.cfg"}, "x.cfg"},
+        FileNameCase{"EndOfOptionsInTheSameWord", {"-- x.cfg"}, "x.cfg"}),
     [](const ::testing::TestParamInfo<FileNameCase>& info) { return info.param.name; });
+
+struct UnknownOptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;  // the whole argument text, as standard error shows it
+};
+
+void PrintTo(const UnknownOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlackboxUnknownOption : public ::testing::TestWithParam<UnknownOptionCase> {};
+
+// The directory holds a configuration file of the argument's own name: taking the argument for
+// a file name would convert and write 1.dat. The usage box is the screen, and standard error
+// names the option and how to reach a file of that name, then the synopsis.
+TEST_P(BlackboxUnknownOption, IsAUsageErrorThatTouchesNoFile) {
+    const UnknownOptionCase& c = GetParam();
+    TempDir dir;
+    std::string joined;
+    for (const std::string& word : c.args) joined += (joined.empty() ? "" : " ") + word;
+    prepareRun(dir, joined);
+
+    const RunResult run = runQuenlo(c.args, dir.path());
+    EXPECT_EQ(run.status, 2);
+    ExpectedScreen screen;
+    screen.usageBox();
+    EXPECT_TRUE(showsScreen(run, screen));
+    EXPECT_EQ(run.errors, "quenlo: unknown option '" + c.shown + "' (a file of that name: quenlo " +
+                              (underWine() ? ".\\" : "./") + c.shown + " or quenlo -- " + c.shown +
+                              ")\nquenlo: usage: quenlo CONFIGFILE\n");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{joined, "DIR.LST"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BlackboxUnknownOption,
+    ::testing::Values(UnknownOptionCase{"Short", {"-x"}, "-x"},
+                      UnknownOptionCase{"Long", {"--verbose"}, "--verbose"},
+                      UnknownOptionCase{"BeforeAName", {"--verbose", "q.cfg"}, "--verbose q.cfg"},
+                      // Only the whole argument text is an option.
+                      UnknownOptionCase{"HelpWithAnotherWord", {"--help", "x"}, "--help x"},
+                      UnknownOptionCase{"VersionWithAnotherWord", {"-V", "x"}, "-V x"},
+                      UnknownOptionCase{"HelpInCapitals", {"--HELP"}, "--HELP"},
+                      UnknownOptionCase{"SmallV", {"-v"}, "-v"},
+                      UnknownOptionCase{"DashAlone", {"-"}, "-"},
+                      UnknownOptionCase{"EndOfOptionsGluedToAName", {"--x.cfg"}, "--x.cfg"},
+                      // Shown as failure lines show names: a control byte as \xHH.
+                      UnknownOptionCase{"ControlByte", {"-\x1b"}, "-\\x1B"}),
+    [](const ::testing::TestParamInfo<UnknownOptionCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quenlo::test

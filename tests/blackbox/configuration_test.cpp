@@ -124,7 +124,13 @@ struct FailureCase {
     const char* name;
     std::string file;
     int code;
+    std::string line;  // on standard error
 };
+
+// The line of a configuration that ends after `lines` lines.
+std::string endsAfter(const std::string& lines) {
+    return "quenlo: error 62 (Input past end of file): q.cfg: has " + lines + ", but 7 are read\n";
+}
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
@@ -144,25 +150,31 @@ TEST_P(BlackboxConfigurationFailure, EndsOnTheClearedScreenWithNoDataFile) {
     ExpectedScreen screen;
     screen.errorBox(c.code);
     EXPECT_TRUE(showsScreen(run, screen));
+    EXPECT_EQ(run.errors, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BlackboxConfigurationFailure,
     ::testing::Values(
-        FailureCase{"EmptyFile", "", 62},
-        FailureCase{"SixLines", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n", 62},
-        FailureCase{"SixLinesLastWithoutLineEnd", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF", 62},
-        FailureCase{"LineFeedsSixLines", "DIR.LST\nB\nC\nD\nE\nF\n", 62},
+        FailureCase{"EmptyFile", "", 62, endsAfter("no lines")},
+        FailureCase{"OneLine", "DIR.LST\r\n", 62, endsAfter("1 line")},
+        FailureCase{"SixLines", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n", 62, endsAfter("6 lines")},
+        FailureCase{"SixLinesLastWithoutLineEnd", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF", 62,
+                    endsAfter("6 lines")},
+        FailureCase{"LineFeedsSixLines", "DIR.LST\nB\nC\nD\nE\nF\n", 62, endsAfter("6 lines")},
         // After a CR first, a LF is text: the second line takes in the rest of the file.
-        FailureCase{"CarriageReturnFirstThenLineFeeds", "DIR.LST\rB\nC\nD\nE\nF\nG\n", 62},
+        FailureCase{"CarriageReturnFirstThenLineFeeds", "DIR.LST\rB\nC\nD\nE\nF\nG\n", 62,
+                    endsAfter("2 lines")},
         FailureCase{"EndMarkInsideTheThirdLine", "DIR.LST\r\nB\r\nC\x1a\r\nD\r\nE\r\nF\r\nG\r\n",
-                    62},
+                    62, endsAfter("3 lines")},
         FailureCase{"EndMarkEndingTheSixthLine", "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\x1a\r\nG\r\n",
-                    62},
+                    62, endsAfter("6 lines")},
         FailureCase{"EndMarkStartingTheSeventhLine",
-                    "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n\x1aG\r\n", 62},
+                    "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n\x1aG\r\n", 62, endsAfter("6 lines")},
         FailureCase{"LineLongerThanTheTextLimit",
-                    "DIR.LST\r\nB\r\n" + std::string(32768, 'c') + "\r\nD\r\nE\r\nF\r\nG\r\n", 5}),
+                    "DIR.LST\r\nB\r\n" + std::string(32768, 'c') + "\r\nD\r\nE\r\nF\r\nG\r\n", 5,
+                    "quenlo: error 5 (Illegal function call): q.cfg: line 3: longer than 32,767 "
+                    "bytes\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // Bytes that are neither line ends nor dropped, in a repeating run of every such value.

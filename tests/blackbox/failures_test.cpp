@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,138 @@ TEST(BlackBoxFailures, ConfigurationAndListNamesThatFail) {
         EXPECT_FALSE(fileExists(dir / "1.dat"));
         EXPECT_FALSE(fileExists(dir / "NOLIST.LST"));
         EXPECT_FALSE(fileExists(dir / "nolist.lst"));
+    }
+}
+
+// True when the root holds a name that a lookup of `name` may find, in any case.
+bool rootHolds(const std::string& name) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/", ignored)) {
+        std::string found = entry.path().filename().string();
+        for (char& c : found) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (found == name) return true;
+    }
+    return false;
+}
+
+// A name not found says, on its line on standard error, which host path was looked for and,
+// for a drive letter, which variable maps the drive or that its directory is missing: what a
+// board's own configuration (line 1 `C:\PCB\DIR.LST`) meets on its first run. `$DIR` stands
+// for the run's directory as the host names it.
+TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
+    QUENLO_SKIP_UNDER_WINE("drive letters are the real drives of Windows, and its reasons its own");
+    if (rootHolds("PCB")) GTEST_SKIP() << "this machine has a /PCB of its own";
+    struct Case {
+        const char* what;
+        std::string listPath;  // configuration line 1 of q.cfg
+        std::string driveC;    // QUENLO_DRIVE_C, below $DIR; empty: unset
+        std::vector<std::string> args;
+        int status;
+        std::string line;  // on standard error; empty: none
+    };
+    const std::string unmapped = "; QUENLO_DRIVE_C=DIR maps drive C: to DIR)\n";
+    const Case cases[] = {
+        {"a drive letter without a mapping",
+         "C:\\PCB\\DIR.LST",
+         "",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: No such file or directory "
+         "(looked for /PCB/DIR.LST" +
+             unmapped},
+        {"a drive letter without a mapping, the name relative",
+         "C:DIR.LST",
+         "",
+         {"q.cfg"},
+         53,
+         "quenlo: error 53 (File not found): C:DIR.LST: No such file or directory (looked for "
+         "$DIR/DIR.LST" +
+             unmapped},
+        {"a mapping to a directory that is missing",
+         "C:\\PCB\\DIR.LST",
+         "missing",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: No such file or directory (looked "
+         "for $DIR/missing/PCB/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+        {"a mapping to a file",
+         "C:\\PCB\\DIR.LST",
+         "q.cfg",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: Not a directory (looked for "
+         "$DIR/q.cfg/PCB/DIR.LST; QUENLO_DRIVE_C=$DIR/q.cfg: no such directory)\n"},
+        {"mapped, the file missing",
+         "C:\\PCB\\NONE.LST",
+         "c",
+         {"q.cfg"},
+         53,
+         "quenlo: error 53 (File not found): C:\\PCB\\NONE.LST: No such file or directory "
+         "(looked for $DIR/c/PCB/NONE.LST)\n"},
+        {"mapped, the list found by case", "C:\\PCB\\DIR.LST", "c", {"q.cfg"}, 0, ""},
+        {"a configuration file missing",
+         "DIR.LST",
+         "",
+         {"missing.cfg"},
+         53,
+         "quenlo: error 53 (File not found): missing.cfg: No such file or directory (looked for "
+         "$DIR/missing.cfg)\n"},
+        {"a file named as a directory",
+         "q.cfg\\",
+         "",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): q.cfg\\: Not a directory (looked for $DIR/q.cfg/)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string home = std::filesystem::canonical(dir.path()).string();
+        std::filesystem::create_directories(dir / "c/pcb");
+        writeFile(dir / "c/pcb/dir.lst", sample::list(1));
+        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listPath)));
+        const RunResult run =
+            runQuenlo(c.args, dir.path(),
+                      {"QUENLO_DRIVE_C=" + (c.driveC.empty() ? "" : home + "/" + c.driveC),
+                       "QUENLO_DRIVE_c="});
+        EXPECT_EQ(run.status, c.status);
+        std::string line = c.line;
+        for (std::size_t at; (at = line.find("$DIR")) != std::string::npos;) {
+            line.replace(at, 4, home);
+        }
+        EXPECT_EQ(run.errors, line);
+        EXPECT_EQ(fileExists(dir / "1.dat"), c.status == 0);
+    }
+}
+
+// A configuration that ends early says how many lines it has; a blank directory path says so
+// beside its code 5, whose box names no path.
+TEST(BlackBoxFailures, AShortConfigurationAndABlankPathSayWhatIsWrong) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> configuration;
+        std::string list;
+        ErrorCode code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"three lines",
+         {"DIR.LST", "2", "3"},
+         sample::list(1),
+         62,
+         "quenlo: error 62 (Input past end of file): q.cfg: has 3 lines, but 7 are read\n"},
+        {"a blank directory path", sample::configuration("DIR.LST"),
+         sample::list(1) + record("", "D:\\X", "blank"), 5,
+         "quenlo: error 5 (Illegal function call): record 2: the directory path is blank\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "DIR.LST", c.list);
+        writeFile(dir / "q.cfg", configFile(c.configuration));
+        const RunResult result = runQuenlo({"q.cfg"}, dir.path());
+        expectShown(result, c.code);
+        EXPECT_EQ(result.errors, c.line);
     }
 }
 

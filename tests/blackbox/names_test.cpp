@@ -58,17 +58,19 @@ TEST_P(BlackboxUsage, NoArgumentShowsTheUsageBoxAndTouchesNothing) {
     ExpectedScreen screen;
     screen.usageBox();
     EXPECT_TRUE(showsScreen(run, screen));
+    // Standard error tells it too, also to a script that sends the screen elsewhere.
+    EXPECT_EQ(run.errors, "quenlo: usage: quenlo CONFIGFILE\n");
 }
 
-// The words after the program's name are joined with single blanks.
-INSTANTIATE_TEST_SUITE_P(Arguments, BlackboxUsage,
-                         ::testing::Values(UsageCase{"None", {}}, UsageCase{"EmptyWord", {""}},
-                                           UsageCase{"Blanks", {"   "}},
-                                           UsageCase{"EmptyWords", {"", "", ""}},
-                                           UsageCase{"BlankWords", {" ", "  "}}),
-                         [](const ::testing::TestParamInfo<UsageCase>& info) {
-                             return info.param.name;
-                         });
+// The words after the program's name are joined with single blanks; `--` ends the options and
+// names nothing itself.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BlackboxUsage,
+    ::testing::Values(UsageCase{"None", {}}, UsageCase{"EmptyWord", {""}},
+                      UsageCase{"Blanks", {"   "}}, UsageCase{"EmptyWords", {"", "", ""}},
+                      UsageCase{"BlankWords", {" ", "  "}}, UsageCase{"EndOfOptionsAlone", {"--"}},
+                      UsageCase{"EndOfOptionsThenBlanks", {"--", "  "}}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 struct ArgumentCase {
     const char* name;

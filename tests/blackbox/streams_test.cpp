@@ -295,13 +295,15 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
          {"c1.cfg"},
          sample::list(1),
          "quenlo: error 53 \\(File not found\\): \u00a2X\\.LST: " +
-             hostReason("No such file or directory", "File not found\\.") + "\n",
+             hostReason("No such file or directory \\(looked for [^\n]*/\u00a2X\\.LST\\)",
+                        "File not found\\.") +
+             "\n",
          53,
          {}},
         {"a blank directory path",
          {"q.cfg"},
          sample::list(2) + record("", "D:\\", "blank"),
-         "quenlo: error 5 \\(Illegal function call\\): record 3\n",
+         "quenlo: error 5 \\(Illegal function call\\): record 3: the directory path is blank\n",
          5,
          {}},
         {"a full disk at the second data file",

@@ -429,6 +429,19 @@ struct ExpectedPane {
         int at = column - 1;
         for (const auto& glyph : glyphsOf(text)) rows[row - 1].at(at++) = glyph;
     }
+    // Lines as a terminal with auto-wrap shows them from column 1 of `row`, each from a row of
+    // its own, a long one over as many rows as it takes; returns the row after the last.
+    int putLines(int row, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            const std::vector<std::string> glyphs = glyphsOf(line);
+            for (std::size_t at = 0; at < glyphs.size(); at += kColumns, ++row) {
+                for (std::size_t i = at; i < std::min(glyphs.size(), at + kColumns); ++i) {
+                    rows[row - 1].at(i - at) = glyphs[i];
+                }
+            }
+        }
+        return row;
+    }
     // A single-line frame over the whole width, from row `top` to row `bottom`.
     void frame(int top, int bottom) {
         put(top, 1, "┌");
@@ -692,7 +705,22 @@ class TerminalTest : public ::testing::Test {
 
 // ---- The three ends of a run ------------------------------------------------------------
 
-enum class Ending { Converted, MissingConfiguration, MissingListDirectory, NoArgument };
+enum class Ending {
+    Converted,
+    MissingConfiguration,
+    MissingListDirectory,
+    NoArgument,
+    UnknownOption
+};
+
+// The reason of a name not found, `relative` to `directory`: the host's words, and on POSIX
+// the path that was looked for.
+std::string notFoundReason(const std::string& directory, const std::string& relative,
+                           const std::string& windowsText) {
+    return hostReason("No such file or directory (looked for " +
+                          std::filesystem::canonical(directory).string() + "/" + relative + ")",
+                      windowsText);
+}
 
 struct EndCase {
     const char* name;
@@ -735,17 +763,18 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             cursorRow = 13;
             break;
         // After a failure the terminal is handed back on the line below the box, where the
-        // line of standard error goes, and the shell's prompt after it.
+        // line of standard error goes (as long as it is: it names the path looked for), and
+        // the shell's prompt after it.
         case Ending::MissingConfiguration:
             args = {"q.cfg"};
             expected = errorBoxFileNotFound();
-            expected.put(18, 1,
-                         "quenlo: error 53 (File not found): q.cfg: " +
-                             hostReason("No such file or directory", "File not found."));
-            bands = {
-                {1, 13, kLightGreyOnBlack}, {14, 17, kYellowOnRed}, {19, 25, kLightGreyOnBlack}};
+            cursorRow =
+                expected.putLines(18, {"quenlo: error 53 (File not found): q.cfg: " +
+                                       notFoundReason(work_.path(), "q.cfg", "File not found.")});
+            bands = {{1, 13, kLightGreyOnBlack},
+                     {14, 17, kYellowOnRed},
+                     {cursorRow, 25, kLightGreyOnBlack}};
             status = 53;
-            cursorRow = 19;
             break;
         // Code 76 leaves the box's colours and the cursor on the box's bottom border.
         case Ending::MissingListDirectory: {
@@ -754,23 +783,33 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             writeFile(work_ / "q.cfg", configFile(config));
             args = {"q.cfg"};
             expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
-            expected.put(18, 1,
-                         "quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
-                             hostReason("No such file or directory", "Path not found."));
+            cursorRow = expected.putLines(
+                18, {"quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
+                     notFoundReason(work_.path(), "nowhere/DIR.LST", "Path not found.")});
             bands = {{1, 10, kYellowOnBlue},
                      {11, 11, kRedOnLightGrey},
                      {12, 13, kLightGreyOnBlack},
                      {14, 17, kYellowOnRed},
-                     {19, 25, kLightGreyOnBlack}};
+                     {cursorRow, 25, kLightGreyOnBlack}};
             status = 76;
-            cursorRow = 19;
             break;
         }
+        // The usage box leaves the cursor on row 5: the usage line goes there.
         case Ending::NoArgument:
             expected = usageBox();
-            bands = {{1, 3, kYellowOnRed}, {4, 25, kLightGreyOnBlack}};
+            cursorRow = expected.putLines(5, {"quenlo: usage: quenlo CONFIGFILE"});
+            bands = {{1, 3, kYellowOnRed}, {4, 4, kLightGreyOnBlack}, {6, 25, kLightGreyOnBlack}};
             status = 2;
-            cursorRow = 5;
+            break;
+        case Ending::UnknownOption:
+            args = {"-x"};
+            expected = usageBox();
+            cursorRow = expected.putLines(
+                5,
+                {"quenlo: unknown option '-x' (a file of that name: quenlo ./-x or quenlo -- -x)",
+                 "quenlo: usage: quenlo CONFIGFILE"});
+            bands = {{1, 3, kYellowOnRed}, {4, 4, kLightGreyOnBlack}, {7, 25, kLightGreyOnBlack}};
+            status = 2;
             break;
     }
     if (c.noColor) bands = {{1, kRows, kTerminalDefault}};
@@ -819,7 +858,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ThreeRecordsWithoutColour", Ending::Converted, 3, true},
                       EndCase{"MissingConfiguration", Ending::MissingConfiguration, 0, false},
                       EndCase{"MissingListDirectory", Ending::MissingListDirectory, 0, false},
-                      EndCase{"NoArgument", Ending::NoArgument, 0, false}),
+                      EndCase{"NoArgument", Ending::NoArgument, 0, false},
+                      EndCase{"UnknownOption", Ending::UnknownOption, 0, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // ---- Interrupts -------------------------------------------------------------------------
@@ -1162,7 +1202,8 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 53);
     // The box (rows 14 to 17) lies below the terminal: the final screen follows as text,
-    // the line of standard error below the box in it, and the cursor below that line.
+    // the line of standard error below the box in it, and the cursor below that line, which
+    // takes as many rows as its length needs.
     const std::string text = paneText(shot);
     const std::size_t code = text.find("Error code [ 53 ] has occored");
     const std::size_t meaning = text.find("Meaning : File not found");
@@ -1172,8 +1213,12 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     ASSERT_NE(line, std::string::npos) << text;
     EXPECT_LT(code, meaning);
     EXPECT_LT(meaning, line);
+    const int lineRows =
+        ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): q.cfg: " +
+                                    notFoundReason(work_.path(), "q.cfg", "File not found.")}) -
+        1;
     EXPECT_TRUE(shot.cursorShown);
-    EXPECT_EQ(shot.cursorRow, 4);
+    EXPECT_EQ(shot.cursorRow, 3 + lineRows);
     EXPECT_EQ(shot.cursorColumn, 0);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     ASSERT_EQ(pane.letShellGoOn().status, 0);

@@ -282,7 +282,8 @@ TEST_F(BlackboxWindowsNames, ACommandLineNameOutsideCodePage437Opens) {
     EXPECT_EQ(empty.run.status, 62);
     const std::string shown = underWine() ? "\u25a0\u00f3d\u25a0\\empty.cfg"  // ■ód■
                                           : glyphsUtf8(place) + "/empty.cfg";
-    EXPECT_EQ(empty.errors, "quenlo: error 62 (Input past end of file): " + shown + "\n");
+    EXPECT_EQ(empty.errors, "quenlo: error 62 (Input past end of file): " + shown +
+                                ": has no lines, but 7 are read\n");
     EXPECT_EQ(entries(work.path()), std::vector<std::string>{"DIR.LST"});
 }
 
@@ -303,7 +304,7 @@ TEST_F(BlackboxWindowsNames, SlashQuestionMarkIsHelpOnWindows) {
     EXPECT_TRUE(help.run.output.starts_with("Usage: quenlo CONFIGFILE\n")) << help.run.output;
     EXPECT_THAT(help.run.output, HasSubstr("quenlo /? | -h | --help"));
     EXPECT_THAT(help.run.output, HasSubstr(".\\--help"));
-    EXPECT_THAT(help.run.output, ::testing::Not(HasSubstr("quenlo(1)")));
+    EXPECT_THAT(help.run.output, ::testing::Not(HasSubstr("man quenlo")));
     EXPECT_EQ(runApart({"--help"}, work.path()).run.output, help.run.output);
     // Only alone: with more words it is a name.
     EXPECT_EQ(runApart({"/?", "x"}, work.path()).run.status, 64);

@@ -1,5 +1,6 @@
 // Running programs as a user would, from the POSIX test program.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,17 +102,49 @@ std::vector<std::string> currentEnvironment(const std::vector<std::string>& extr
     return environment;
 }
 
+namespace {
+// Reads `output` and `errors` (-1: none) until both have ended, into `result`.
+void readBoth(int output, int errors, RunResult& result) {
+    pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+    std::string* into[2] = {&result.output, &result.errors};
+    char buffer[65536];
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                continue;
+            }
+            into[i]->append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+}
+}  // namespace
+
 RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
                      const std::vector<std::string>& environment, bool withErrors) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    int errorFds[2] = {-1, -1};
+    if (!withErrors && ::pipe(errorFds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, withErrors ? pipeFds[1] : errorFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    if (!withErrors) {
+        posix_spawn_file_actions_addclose(&actions, errorFds[0]);
+        posix_spawn_file_actions_addclose(&actions, errorFds[1]);
+    }
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
     std::vector<std::string> argvText = words;
@@ -127,21 +160,15 @@ RunResult runProgram(const std::vector<std::string>& words, const std::string& d
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    if (errorFds[1] >= 0) ::close(errorFds[1]);
     RunResult result;
     if (spawned != 0) {
         ::close(pipeFds[0]);
+        if (errorFds[0] >= 0) ::close(errorFds[0]);
         result.output = "cannot start " + words.front();
         return result;
     }
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        result.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeFds[0]);
+    readBoth(pipeFds[0], errorFds[0], result);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -34,8 +34,9 @@ std::string configFile(const std::vector<std::string>& lines);
 std::string dataFile(const std::vector<std::string>& lines);
 
 struct RunResult {
-    int status = -1;     // exit status, or 128 + signal
-    std::string output;  // everything written to standard output
+    int status = -1;       // exit status, or 128 + signal
+    std::string output;    // everything written to standard output
+    std::string errors{};  // everything written to standard error, when not into `output`
     // The 25 screen rows of the final dump (empty when the output holds no full dump).
     std::vector<std::string> rows() const;
 };
@@ -49,12 +50,14 @@ std::vector<std::string> currentEnvironment(const std::vector<std::string>& extr
 
 // Runs `words` (the first one looked up on PATH) in `directory` (none: this one) with
 // `environment`, standard input from /dev/null and standard output captured, and with it
-// standard error when `withErrors` is set. A program that cannot start gives status -1.
+// standard error when `withErrors` is set (otherwise standard error is captured on its own).
+// A program that cannot start gives status -1.
 RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
                      const std::vector<std::string>& environment, bool withErrors = false);
 
 // Runs the program under test with `args` (each one a separate word) in `directory`, standard
-// output into a pipe, standard input from /dev/null. `env` entries ("NAME=value") are added.
+// output and standard error each into a pipe of its own, standard input from /dev/null. `env`
+// entries ("NAME=value") are added.
 RunResult runQuenlo(const std::vector<std::string>& args, const std::string& directory,
                     const std::vector<std::string>& env = {});
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/posix/failure.h"
+#include "host/posix/looked_for.h"
 
 namespace quenlo {
 
@@ -48,7 +49,7 @@ std::string environmentDrive(char drive) {
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
-    : calls_(calls), lookup_(std::move(drives)) {}
+    : calls_(calls), drives_(drives), lookup_(std::move(drives)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
@@ -91,6 +92,16 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
+    OpenResult opened = openResolved(path);
+    // A name not found says where it was looked for, and what maps its drive.
+    if (opened.failure == HostFailure::FileNotFound ||
+        opened.failure == HostFailure::PathNotFound) {
+        opened.reason = notFoundReason(opened.reason, path, drives_);
+    }
+    return opened;
+}
+
+OpenResult PosixFileSystem::openResolved(const HostPath& path) {
     if (isLongName(path)) return failed({HostFailure::BadName, {}});
     const ResolvedPath resolved = lookup_.resolve(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});

@@ -32,6 +32,8 @@ class PosixFileSystem : public FileSystem {
     HostStatus lockWorkingDirectory() override;
 
   private:
+    // Opens the file `path` resolves to for reading.
+    OpenResult openResolved(const HostPath& path);
     // Opens `path`, again when the call was interrupted.
     int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
     OpenResult openExisting(const std::string& path,
@@ -39,6 +41,7 @@ class PosixFileSystem : public FileSystem {
                             const struct stat* known = nullptr);
 
     const PosixCalls& calls_;
+    DriveMap drives_;  // for the reason of a name not found
     NameLookup lookup_;
     Descriptor lock_;              // the current directory, locked
     bool expectExisting_ = false;  // the last data file to be created was there already

@@ -1,0 +1,72 @@
+#include "host/posix/looked_for.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+namespace quenlo {
+
+namespace {
+
+std::string variableOf(char drive) {
+    return std::string("QUENLO_DRIVE_") + drive;
+}
+
+// The directory the process runs in, or empty when the host cannot tell.
+std::string currentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+    return buffer.data();
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What maps the drive of `path`, or nothing to say.
+std::string driveNote(const HostPath& path, const LookupStart& start) {
+    if (path.drive == 0) return {};
+    const std::string variable = variableOf(path.drive);
+    if (start.mappedDirectory.empty()) {
+        return "; " + variable + "=DIR maps drive " + path.drive + ": to DIR";
+    }
+    if (!start.mappedIsDirectory) {
+        return "; " + variable + "=" + start.mappedDirectory + ": no such directory";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string lookedForPath(const HostPath& path, const LookupStart& start) {
+    std::string looked = start.mappedDirectory;
+    if (looked.empty() && path.absolute) looked = "/";
+    if (!looked.starts_with('/') && !start.currentDirectory.empty()) {
+        looked = looked.empty() ? start.currentDirectory : start.currentDirectory + "/" + looked;
+    }
+    for (const std::string& component : path.components) {
+        if (!looked.empty() && !looked.ends_with('/')) looked += '/';
+        looked += component;
+    }
+    if (path.endsWithSeparator) looked += '/';
+    return looked;
+}
+
+std::string notFoundReason(const std::string& hostReason, const HostPath& path,
+                           const LookupStart& start) {
+    return hostReason + " (looked for " + lookedForPath(path, start) + driveNote(path, start) + ")";
+}
+
+std::string notFoundReason(const std::string& hostReason, const HostPath& path,
+                           const DriveMap& drives) {
+    LookupStart start;
+    if (path.drive != 0 && drives) start.mappedDirectory = drives(path.drive);
+    start.mappedIsDirectory = start.mappedDirectory.empty() || isDirectory(start.mappedDirectory);
+    start.currentDirectory = currentDirectory();
+    return notFoundReason(hostReason, path, start);
+}
+
+}  // namespace quenlo
