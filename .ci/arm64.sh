@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # arm64 (64-bit ARM Linux, as on a Raspberry Pi with a 64-bit system): cross-builds quenlo and
 # its unit tests with g++-aarch64-linux-gnu (preset arm64) and runs the unit tests under
 # qemu-aarch64; runs the build machine's whole-run and terminal tests against the arm64 quenlo

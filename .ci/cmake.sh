@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the project's CMake files promise, each checked on a configured build:
 #   - the project's flags on its own targets only (tools/check_build_flags.py), in the default
 #     and the sanitizer builds (.ci/run builds them first; alone, this configures them);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian source package, built as a distribution builds it: the source tarball that
 # package_source makes (.ci/cmake.sh checks that it holds git's files) unpacked, made into the
 # source package (.dsc) with dpkg-source and built with `dpkg-buildpackage -us -uc -b`

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's install and package recipes, end to end, and a packager's build with Debian's
 # full flags:
 #   1. the README's install recipe, word for word but for `sudo` and a staging directory

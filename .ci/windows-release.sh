@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The release a Windows user downloads, end to end: builds the windows-release preset and its
 # zip (cpack), checks what the zip holds, that quenlo.exe is stripped and carries its version
 # resource and manifest (read back with the mingw-w64 tools), that the texts have CR LF line

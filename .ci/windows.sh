@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Windows build: cross-compiles quenlo.exe and the unit tests with mingw-w64 and runs them under
 # Wine (the console's cell output in a tmux pane), then the Linux test program's whole-run and
 # terminal tests against quenlo.exe under Wine, and converts the sample in examples/ with both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of the POSIX host's table of system calls: the same read and write made directly
 // and through the table the program uses (one indirect call more). Google Benchmark.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times quenlo and its peak memory in directories that hold many names, each against the
 same run where the names are in small letters:
 

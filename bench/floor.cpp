@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's floor: the least a program can do to turn a DIR.LST into its data files.
 // It reads the configuration and the list with plain read calls, and for each record writes
 // the same nine CR LF lines to the same name N.dat in the current directory with one open,

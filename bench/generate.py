@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a benchmark input: a DIR.LST of N records and the configuration that names it.
 
     generate.py DIRECTORY RECORDS

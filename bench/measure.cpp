@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one program and reports its wall time and peak resident memory.
 //
 //     quenlo_measure REPORT PROGRAM [ARGUMENT...]

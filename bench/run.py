@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times quenlo against the floor of its work: creating, writing and closing one small file
 per DIR.LST record.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux (arm64: a Raspberry Pi 3, 4 or 5 with a 64-bit system) with
 # Debian's cross compilers (g++-aarch64-linux-gnu). The programs it builds run here under
 # qemu-user: the arm64 preset names qemu-aarch64 as the emulator of the tests.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's mingw-w64 compilers, POSIX threads variant
 # (g++-mingw-w64-x86-64-posix): std::thread and std::mutex need it; GCC 12's win32 variant lacks them.
 set(CMAKE_SYSTEM_NAME Windows)

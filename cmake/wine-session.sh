@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the Wine server of $WINEPREFIX (creating the prefix if needed) and its services,
 # with standard input and output on /dev/null, so that the Wine processes started after it
 # find them running and no Wine service holds a caller's output pipe open.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the sample DIR.LST and QUENLO.CFG of this folder (run it from anywhere)."""
 import os
 

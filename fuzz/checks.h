@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target checks of the program's output: the property that no input byte
 // reaches a terminal raw, whatever the input.
 #pragma once

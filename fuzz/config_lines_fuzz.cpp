@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration line reader over arbitrary bytes: the lines of a file read one after the
 // other until the reader reports the end, then the seven lines of a configuration.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console model fed arbitrary texts, positions and colours, and the renderer turning
 // every state it reaches into terminal output. The cursor must stay on the screen, a failing
 // operation must raise 5 and change nothing, and neither the dump nor a frame may carry a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The box routine with arbitrary parameters, on a console in an arbitrary state, and the
 // error reporter (which draws its box with it) for arbitrary codes. A box either draws and
 // ends with colours 7 on 0, or raises 5 where a position, colour or width fails.

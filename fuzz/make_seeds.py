@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ (run from anywhere).
 
 The seeds are small hand-made inputs that reach the main paths of each target; the fuzzer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that live in memory and a terminal whose standard output is a string: a fuzz target
 // can run file operations and whole conversions on arbitrary bytes without touching a disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name intake over arbitrary bytes, the argument text of arbitrary command lines, and the
 // case-insensitive look-up of the names that pass intake, inside a small directory of
 // mixed-case names made at start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, ASan and UBSan) and runs each for
 # a bounded time, one after the other, starting from its seed corpus in fuzz/corpus/<target>.
 # Fails on the first finding: a crash, a sanitizer report, a failed check, a timeout or a

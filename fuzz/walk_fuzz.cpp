@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole conversion over arbitrary bytes, in memory: a DIR.LST of any content and length,
 // configuration lines 2 to 7 of any content (or, now and then, a configuration that is
 // arbitrary from its first line on), drawn live on a terminal of some size or dumped at the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the Debian form of CHANGELOG.md: one entry per released version, newest first, its
 # items under their kinds ("Added:", "Fixed:", ...), signed by the maintainer on the day of
 # the release. The Unreleased section is left out.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What an install puts beside the program (the man page, the copyright file, the changelog)
 # and the Debian package CPack builds from that install: quenlo_<version>_<arch>.deb.
 

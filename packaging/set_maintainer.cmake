@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Names the maintainer of the Debian packages in debian/control (the one place: the CPack
 # package takes it from there) and writes debian/changelog, CHANGELOG.md's released versions
 # in Debian's form, signed by that maintainer:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows: what quenlo.exe carries (a version resource and an application manifest) and the
 # release a Windows user downloads, made by `cpack -G ZIP` in a Windows build:
 # quenlo-<version>-win64.zip with quenlo.exe stripped, README.txt, WINDOWS.txt, LICENSE.txt

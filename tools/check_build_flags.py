@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the project's compiler flags are on the project's own targets only.
 
 Reads BUILD_DIR/compile_commands.json and BUILD_DIR/CMakeCache.txt. Every source of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks the shape of the source tree.
 
 Each folder of src/ may include headers of its own folder and of the folders its row names,

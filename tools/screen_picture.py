@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the final screen of the sample conversion as an SVG picture, from the screen's cells.
 
     tools/screen_picture.py [--program build/default/quenlo] [--output docs/screen.svg]

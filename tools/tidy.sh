@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy with the repository's .clang-tidy over the program, the benchmark and the
 # fuzz targets. Any warning is an error: the exit status is non-zero when one is found.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A text file for Windows users: INPUT written to OUTPUT with CR LF line ends (and one at
 # the end), after a UTF-8 byte order mark, so that every Windows editor shows its lines and
 # characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line asks for, and the texts the program prints about itself: the help,
 // the version, and the lines of a usage error on standard error. Each follows the ways of its
 // system (CommandLineStyle): on Windows `/?` is help too, and the texts name Windows' forms.

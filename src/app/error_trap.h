@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one error trap of a run, and the plain report of the failures it does not take.
 #pragma once
 

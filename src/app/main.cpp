@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quenlo: turns PCBoard's DIR.LST into the numbered data files of the page generator.
 #include "app/run.h"
 #include "host/native_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run: from the raw command line text to the exit status.
 #pragma once
 

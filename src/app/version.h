@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's version: on the title line and in the answer to --version. The build reads
 // it from here too (CMakeLists.txt), for the project's and the package's version.
 #pragma once

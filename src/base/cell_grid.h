@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal's grid of character cells: its size, and a place on it. Rows and columns count
 // from 1. The console model, the renderer and the hosts' terminals all speak of these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 as a character set for text: names from a configuration file and the
 // command line, converted for a host that names its files in UTF-16.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered failure codes, their standard texts, and the one way an operation fails.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/text_ops.h"
 
 namespace quenlo {

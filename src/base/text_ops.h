@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations on texts that can fail: byte strings of at most 32,767 bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/data_file_writer.h"
 
 #include "base/text_ops.h"

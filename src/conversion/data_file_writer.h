@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one directory data file of nine lines for one DIR.LST record.
 #pragma once
 

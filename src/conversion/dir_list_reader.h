@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads DIR.LST: fixed 96-byte records, each fetched by its absolute byte position.
 //
 // Record k (from 1) starts at byte 96 * (k - 1) + 1; its directory path is bytes 1-30 of the

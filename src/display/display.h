@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Brings the console model to the user, in one of three ways chosen once at the start:
 //
 // - Dump: standard output is not a terminal. Nothing is drawn during the run; the bells are

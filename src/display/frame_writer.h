@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer of live frames: a thread of its own that sends the terminal the newest screen, so
 // that a terminal that takes its bytes slowly or not at all for a while (Ctrl-S, a serial
 // line, a slow remote link) never holds up the conversion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/standard_output.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output as the run writes it, from any thread: every write of the run goes through
 // here, and once one failed nothing more is written there. The failure is kept for the exit
 // status and its line on standard error.

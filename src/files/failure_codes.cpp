@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/failure_codes.h"
 
 namespace quenlo {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code each failure condition of the host raises in each file operation.
 #pragma once
 

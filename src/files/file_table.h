@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations of the program, under file numbers 1 to 255. Each failure raises the
 // code files/failure_codes.h gives it. Output to a text file goes through one 512-byte block
 // per file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/name_intake.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first step of every opening: a file name as the program's users write it (drive
 // letter, back-slashes or slashes) checked and turned into the components of a host path.
 #pragma once

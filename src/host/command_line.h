@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as the systems hand it to a program, turned into the one raw argument text
 // the run takes. Both are pure, and tested on every system.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live drawing's output cut into the writes a Windows console takes. A real console with
 // virtual-terminal processing takes any write; Wine's console does not read the escape
 // sequences and counts each of their bytes as a printed character: after as many characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of the operating system, behind one interface, so that tests can run a whole
 // conversion in-process and inject the failures a real system rarely gives.
 #pragma once

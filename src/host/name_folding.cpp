@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/name_folding.h"
 
 namespace quenlo {

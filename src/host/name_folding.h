@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names compared as the old system compared them: letters a to z and A to Z alike, every
 // other byte as it is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both platforms' hosts share; each builds its parts in its own host.cpp.
 #include "host/native_host.h"
 

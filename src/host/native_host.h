@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host a real run works on, chosen when the program is built: the POSIX or the Windows
 // files and terminal, with what the process does before anything else. main and the tests
 // that need real files reach the host only through this header.

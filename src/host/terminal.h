@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's standard streams and its terminal, behind the three roles their callers use,
 // so that a test gives a run only what it needs and reads what the run showed:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owns one descriptor or handle of the host and closes it when it goes, on every path: the
 // one owner type of both hosts. `Closer` knows the host's empty value and how to close one:
 //

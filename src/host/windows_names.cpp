@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/windows_names.h"
 
 #include "base/code_page_437.h"

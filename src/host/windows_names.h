@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of Windows names that need no call of Windows: how a name after intake is written
 // for the system, and what the system would not tell (or not tell alike on Windows and under
 // Wine). Pure, so that they are tested on every system; the Windows host applies them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/conversion_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of a conversion: the title panel, the progress rows below its labels, the error
 // box and the usage box. Rows and columns are named in screen_layout.h.
 #pragma once

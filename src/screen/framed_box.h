@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one box routine of the program: frame, optional fill, centred title and shadow.
 #pragma once
 

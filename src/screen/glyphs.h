@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyphs of the PC text screen: what each of its 256 character codes looks like, as
 // Unicode. Unlike the character set of base/code_page_437.h, which reads names and text as
 // code page 437, the control codes 0-31 and 127 have glyphs of their own here.

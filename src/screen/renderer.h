@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the console model into terminal output: the plain-text screen dump, and the escape
 // sequences that draw, update and finally hand back a terminal. Pure functions, no I/O.
 #pragma once

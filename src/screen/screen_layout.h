@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every row and column of the conversion screen, in one place.
 //
 //   rows 1-10   the title panel: title line on row 2, the DIR.LST path on row 4, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 colour text screen as a model: cells, cursor, current colours.
 // It never talks to a terminal; a renderer turns its cells into output.
 #pragma once

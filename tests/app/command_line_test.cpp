@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line asks for, and the texts the program prints about itself, in the ways
 // of POSIX and of Windows.
 #include "app/command_line.h"

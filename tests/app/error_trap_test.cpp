@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error trap, the fallback report and its texts, and the closing at the end of a run.
 #include "app/error_trap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failure names and why, on the one line a script reads on standard error: the file as
 // the user gave it, or the record, and the host's own words for the failure. Whole runs in
 // this process, each in a fresh directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs in this process against a real temporary directory, with host failures injected:
 // the code shown, the exit status, the data files left, and the plain report of a failure
 // that comes while the run is ending; the line each failure writes to standard error; an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 names as UTF-16 for the system, and the command line's UTF-16 back to code
 // page 437 bytes.
 #include "base/code_page_437.h"

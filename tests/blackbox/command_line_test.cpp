@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program with the arguments that ask for its help or its version instead
 // of naming a configuration file, and with names that only look like them.
 #include <fcntl.h>

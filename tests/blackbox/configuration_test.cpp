@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program with configuration files of every shape: which bytes make up the
 // seven lines, what lands in the data file, and when reading them fails.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program over DIR.LST files of every shape: the data files it writes,
 // byte for byte, the screen it ends with, and its exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program failing as a user meets it: wrong names, missing files, refusals, a full
 // or read-only medium. Each run is checked for its exit status, the code in the error box and
 // the files it leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program where the files are out of the ordinary: data files that are
 // links or FIFOs, a list that cannot be positioned, names ending in a separator, drives
 // mapped onto directories, and two runs in one directory at once.

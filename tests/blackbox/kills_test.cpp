@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program killed with SIGKILL at random moments over the data files of an
 // earlier run: the kill cannot be met, so what it leaves is whatever order the program
 // writes in. No data file may be left shorter than its new lines: each is its old content, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program that exercise how it finds its files: the command-line argument,
 // the DIR.LST path of configuration line 1, case-insensitive lookup, drive letters,
 // back-slashes, and where the data files go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen dump of runs of the built program: its shape, how input bytes are shown, and
 // the error screens of failures before and during the walk.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program with its standard streams as users and scripts leave them: a file size
 // limit, a full device, a pipe without reader, closed descriptors, bells in every field on a
 // pipe and on a terminal, a terminal that cannot be drawn on. Each run is checked for its

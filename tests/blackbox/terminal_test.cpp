@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program on a real terminal: runs in an 80 x 25 tmux pane, whose cells, colours
 // and cursor are read back after the run, and after a text the shell prints once the
 // program has ended (the terminal must have been handed back in its default state).
@@ -805,9 +806,9 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             args = {"-x"};
             expected = usageBox();
             cursorRow = expected.putLines(
-                5,
-                {"quenlo: unknown option '-x' (a file of that name: quenlo ./-x or quenlo -- -x)",
-                 "quenlo: usage: quenlo CONFIGFILE"});
+                5, {"quenlo: unknown option '-x' (a file of that name: quenlo " +
+                        std::string(underWine() ? ".\\" : "./") + "-x or quenlo -- -x)",
+                    "quenlo: usage: quenlo CONFIGFILE"});
             bands = {{1, 3, kYellowOnRed}, {4, 4, kLightGreyOnBlack}, {7, 25, kLightGreyOnBlack}};
             status = 2;
             break;

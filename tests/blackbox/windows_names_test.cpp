@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program with names as Windows users write them: network names, long
 // names, the device namespace, the names of devices, a command line with characters outside
 // code page 437, and /? for help. quenlo.exe under Wine takes them as Windows does; the POSIX

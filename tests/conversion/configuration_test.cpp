@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/configuration.h"
 
 #include <gtest/gtest.h>

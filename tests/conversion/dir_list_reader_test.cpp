@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/dir_list_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which code each failure condition of the host raises in each file operation.
 #include "files/failure_codes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations under their file numbers, against real files in a temporary directory,
 // with host failures injected where a real system would rarely give them.
 #include "files/file_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name intake: a user's file name (drive letter, back-slashes or slashes) checked and split.
 #include "files/name_intake.h"
 

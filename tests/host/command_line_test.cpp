@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw argument text from the command line Windows hands a program.
 #include "host/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live output cut into the pieces a Windows console takes (Wine's passes them through):
 // played back on a model terminal, the pieces leave exactly what the uncut bytes leave, and
 // each piece keeps the rules Wine's console needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of Windows names that need no call of Windows, tested on every system: how a
 // name after intake is written for the system, how deep a full name lies below its root, and
 // what the system would not tell.

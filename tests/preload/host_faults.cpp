@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded into the built program with LD_PRELOAD by the terminal and stream tests, so that a
 // whole run meets failures a real host seldom gives:
 //   QUENLO_FAIL_CLOSE=NAME   closing a file named NAME fails with EIO (the file is closed all

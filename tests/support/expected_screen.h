@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen a run should end with, built from the layout of the title panel, the progress
 // rows and the two boxes, and compared with the 25-line dump the program prints when its
 // standard output is not a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of in-process runs: the host's real files underneath (POSIX or Windows), with
 // failures injected into chosen calls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole text against an ECMAScript regular expression, the same on every system:
 // GoogleTest's own MatchesRegex knows only a simple syntax where the system has no POSIX
 // regular expressions (Windows).

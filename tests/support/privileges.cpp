@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/privileges.h"
 
 #include <sys/mount.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built program as an unprivileged user, and small file systems mounted for a
 // test, for the failures that only a refusal or a full medium gives.
 #pragma once

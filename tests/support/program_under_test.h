@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program the whole-run tests start: the quenlo of this build, quenlo.exe under Wine, or a
 // quenlo built for another processor under an emulator.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code an operation raises, for tests of failures.
 #pragma once
 

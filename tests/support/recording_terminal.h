@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal for in-process runs: standard output and standard error recorded, the terminal
 // questions answered as configured (not a terminal unless a test says otherwise), a clock
 // that moves on by a second at every look, so that every refresh may send a frame. Events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running programs as a user would, from the POSIX test program.
 #include <fcntl.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/scripted_calls.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls whose answers a test scripts: the POSIX host's table of calls (posix_calls.h)
 // pointed at functions that give the scripted answers in order and then make the real call.
 #pragma once

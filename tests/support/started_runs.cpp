@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/started_runs.h"
 
 #include <fcntl.h>

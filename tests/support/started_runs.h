@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built program started side by side: each waits at a gate until the test opens
 // it, so that they start together, and its standard output is collected when it is waited
 // for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small model of a text terminal for tests: it plays back the bytes the renderer sends
 // and records what ends up in each cell, where the cursor is, and anything a well-behaved
 // renderer must never send (raw control bytes, unknown sequences, moves outside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a temporary directory, file contents, and running the built
 // program as a user would.
 #pragma once

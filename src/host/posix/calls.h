@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls whose answers the POSIX host retries or takes in parts (an interrupted
 // call, a short read or write, a descriptor that would block), behind one table, so that a
 // test can script what the system answers and see what the host does with it. The program's

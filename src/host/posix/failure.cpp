@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/failure.h"
 
 #include <cerrno>

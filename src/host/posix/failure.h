@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the host's error numbers map onto the failure conditions the program tells apart.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/file_system.h"
 
 #include <fcntl.h>

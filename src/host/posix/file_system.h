@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of a real run on a POSIX host.
 #pragma once
 

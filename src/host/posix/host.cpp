@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/command_line.h"
 #include "host/native_host.h"
 #include "host/posix/file_system.h"

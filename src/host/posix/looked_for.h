@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a name that was not found tells its user beside the host's own words: the host path
 // that was looked for, and how its drive letter is mapped, so that a board's configuration
 // naming C:\PCB\DIR.LST says where C: was taken to be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive name lookup on a case-sensitive file system. Each component is tried
 // exactly first; a name that is not there is looked for among its directory's names, read as
 // a stream and matched case-insensitively (the first in byte order of the names that differ

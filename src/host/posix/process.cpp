@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/process.h"
 
 #include <fcntl.h>

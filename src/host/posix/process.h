@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a POSIX process does before anything else.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals a POSIX run meets, and everything their handlers share with the terminal: the
 // modes to put back, the bytes that hand the terminal back, the guard that keeps a handler's
 // bytes out of a frame under way, and the events the run takes.

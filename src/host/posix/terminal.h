@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams and the terminal of a POSIX host: the streams and the terminal's modes,
 // its size, the key wait and the writer's thread. The signals are met in signals.h.
 #pragma once

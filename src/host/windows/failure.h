@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the error codes of Windows (GetLastError) map onto the failure conditions the program
 // tells apart.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/windows/file_system.h"
 
 #include <windows.h>

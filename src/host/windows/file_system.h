@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of a real run on Windows: wide-character calls, names converted from code page
 // 437 (the command line's name taken as the system gave it). The system itself finds names
 // whatever their case, and its drive letters are its real drives. Network names are handed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/windows/io.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles of Windows: the owner that closes them on every path, and the one loop that writes
 // to them.
 #pragma once

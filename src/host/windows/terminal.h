@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard handles, the console, its control events and the clock on Windows.
 //
 // Standard output is a terminal when it is a console (GetConsoleMode succeeds; the NUL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the POSIX error numbers become failure conditions.
 #include "host/posix/failure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX files of a real run: the lock on the output directory, and what the host does with
 // the answers of the system calls it retries or takes in parts, scripted.
 #include "host/posix/file_system.h"

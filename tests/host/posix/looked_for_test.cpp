@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/looked_for.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the error codes of Windows become failure conditions, and the codes they raise.
 #include "host/windows/failure.h"
 

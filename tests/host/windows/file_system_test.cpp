@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of a Windows run, against real files in a temporary directory: code page 437
 // names, the same file under another name, the system's refusals and the directory's lock.
 #include "host/windows/file_system.h"

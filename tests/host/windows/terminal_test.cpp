@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's control events and its cell output. Wine produces only Ctrl-C, which the
 // terminal suite sends in a tmux pane: Ctrl-Break, closing the console and the end of the
 // session are given to the handler directly here.
