@@ -190,6 +190,9 @@ class ScreenModel:
     restoring the cursor, text in UTF-8; attributes, bells and modes are passed over."""
 
     CSI = re.compile(rb"\x1b\[([0-9;?]*)([A-Za-z])")
+    # A control sequence cut short (a frame given up in its middle): an ESC ends it unused,
+    # as terminals do.
+    CUT_CSI = re.compile(rb"\x1b\[[0-9;?]*(?=\x1b)")
 
     def __init__(self, rows=25, columns=80):
         self.rows, self.columns = rows, columns
@@ -208,6 +211,10 @@ class ScreenModel:
                 if m:
                     self._control(m.group(1).decode(), m.group(2).decode())
                     i = m.end()
+                    continue
+                cut = self.CUT_CSI.match(data, i)
+                if cut:
+                    i = cut.end()
                     continue
                 if data[i + 1:i + 2] == b"7":
                     self.saved = (self.row, self.column)

@@ -80,6 +80,7 @@ class MemoryTerminal : public StandardStreams, public TerminalControl {
     void beginLive() override {}
     void endLive() override {}
     void setRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    bool discardQueuedOutput() override { return false; }
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override { return {}; }
     std::thread startThread(std::function<void()> body) override {

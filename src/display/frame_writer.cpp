@@ -93,7 +93,26 @@ void FrameWriter::send(const Frame& frame) {
     // frame's setup hides the cursor). The last frame, which hands the terminal back itself,
     // keeps the earlier ones until it is out.
     if (!frame.restore.empty()) control_.setRestore(frame.restore);
-    const bool setup = frame.setup || lost_;
+    // After a frame that did not reach the terminal in full, everything is drawn again: the
+    // frames still on their way to it are out of date and need not go first.
+    if (lost_) control_.discardQueuedOutput();
+    bool taken = write(frame, frame.setup || lost_);
+    // The last frame is the screen the user is left with: when a slow terminal took too
+    // little of it, it is drawn whole once more with nothing queued before it (its bell, if
+    // any, has gone out or been thrown away: one bell per frame).
+    if (!taken && frame.last && control_.discardQueuedOutput()) {
+        Frame again = frame;
+        again.bell = false;
+        taken = write(again, true);
+    }
+    // What the terminal shows now is not known, once a frame did not reach it in full.
+    lost_ = !taken;
+    if (!taken) return;
+    shown_ = frame.cells;
+    if (frame.restore.empty()) control_.setRestore({});
+}
+
+bool FrameWriter::write(const Frame& frame, bool setup) {
     std::string bytes;
     if (setup) bytes += terminalSetup();
     if (frame.bell) bytes += '\a';
@@ -111,12 +130,7 @@ void FrameWriter::send(const Frame& frame) {
         bytes += cells;
     }
     bytes += frame.after;
-    const bool taken = bytes.empty() || output_.write(bytes);
-    // What the terminal shows now is not known, once a frame did not reach it in full.
-    lost_ = !taken;
-    if (!taken) return;
-    shown_ = frame.cells;
-    if (frame.restore.empty()) control_.setRestore({});
+    return bytes.empty() || output_.write(bytes);
 }
 
 }  // namespace quenlo

@@ -6,8 +6,11 @@
 // The run hands it frames; a frame the writer has not taken yet when the next one comes is
 // dropped, and each frame is computed against the screen the terminal was last sent in full.
 // A frame the terminal did not take in full (withheld: the process in the background or
-// stopped, or output held with Ctrl-S) makes the next one draw everything again. Only a frame
-// with text after it (a report) and the last frame are waited for.
+// stopped, or output held with Ctrl-S) makes the next one draw everything again, after the
+// bytes still queued for the terminal are thrown away. Only a frame with text after it (a
+// report) and the last frame are waited for; the last one, when the terminal took too little
+// of it, is drawn whole once more with nothing queued before it, so that a slow terminal is
+// left with the final screen.
 //
 // Without a thread (the system gives none), the run's own thread sends each frame as it is
 // handed over, waiting for the terminal as it takes it.
@@ -62,6 +65,9 @@ class FrameWriter {
   private:
     void loop();
     void send(const Frame& frame);  // on the writer's thread
+    // Writes the frame, every cell drawn after a setup when `setup`; true when all of it was
+    // taken.
+    bool write(const Frame& frame, bool setup);
 
     StandardOutput& output_;
     TerminalControl& control_;

@@ -91,6 +91,11 @@ class TerminalControl {
     // The bytes that hand the terminal back from what was drawn so far; written on a stop and
     // when an interrupt ends the process. May be called from the thread of startThread.
     virtual void setRestore(std::string_view bytes) = 0;
+    // Throws away what was written to the terminal and has not reached it yet, so that what is
+    // written next is the next thing it shows: a whole screen drawn again need not wait behind
+    // frames it replaces. True when it did; false when there is nothing to throw away (not
+    // drawing live, a terminal that is not the program's now, a console).
+    virtual bool discardQueuedOutput() = 0;
     // How interrupts are met from now on (EndAtOnce until the first call).
     virtual void setInterruptHandling(InterruptHandling mode) = 0;
     virtual TerminalEvents takeEvents() = 0;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <system_error>
@@ -43,6 +44,11 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
         ++writesBegun_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
+        if (withheldWrites_.contains(++attempts_)) {
+            withheld_.emplace_back(bytes);
+            changed_.notify_all();
+            return {OutputOutcome::Withheld, "the terminal takes no output"};
+        }
         writes_.emplace_back(bytes);
         if (cellsOnly) cellLog_.push_back("write " + std::string(bytes));
         changed_.notify_all();
@@ -57,6 +63,12 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     void setRestore(std::string_view bytes) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         restores_.emplace_back(bytes);
+    }
+    bool discardQueuedOutput() override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!canDiscard) return false;
+        discards_.push_back(writes_.size());
+        return true;
     }
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override { return {}; }
@@ -142,6 +154,21 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
         }
         changed_.notify_all();
     }
+    // The writes of these numbers (counted from 1) are given up, as by a terminal that took
+    // too little of them for a while; they are kept apart from the writes taken.
+    void withhold(std::set<std::size_t> attempts) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        withheldWrites_ = std::move(attempts);
+    }
+    std::vector<std::string> withheld() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return withheld_;
+    }
+    // For each time queued output was thrown away: how many writes had been taken then.
+    std::vector<std::size_t> discards() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return discards_;
+    }
     // From the `nth` write on (counted from 1), every write fails so.
     void failFrom(std::size_t nth, OutputResult failure) {
         failFrom_ = nth;
@@ -161,6 +188,7 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     int liveEnded = 0;
     bool noThreads = false;  // starting a thread fails, as when the system has none left
     bool cellsOnly = false;  // a console that takes no escape sequences
+    bool canDiscard = true;  // queued output can be thrown away, as on a POSIX terminal
 
   private:
     mutable std::mutex mutex_;
@@ -172,6 +200,10 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     std::string shownCells_;
     std::vector<std::uint8_t> shownAttributes_;
     bool held_ = false;
+    std::size_t attempts_ = 0;  // writes asked for, taken or withheld
+    std::set<std::size_t> withheldWrites_;
+    std::vector<std::string> withheld_;
+    std::vector<std::size_t> discards_;
     std::optional<std::size_t> failFrom_;
     OutputResult failure_;
 };
@@ -464,6 +496,65 @@ TEST(DisplayLive, ABlockedTerminalHoldsUpNothingAndGetsTheNewestScreen) {
     TerminalReplay terminal = replayed(tty);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     expectShowsModel(terminal, screen.console);
+}
+
+// A terminal that took too little of the last frame (a slow line, a pseudo-terminal read
+// slowly) is left with the final screen all the same: what was queued for it is thrown away
+// and the whole screen drawn once more. Where nothing can be thrown away, it is not tried.
+TEST(DisplayLive, TheLastFrameIsDrawnWholeAgainWhenTheTerminalTookTooLittleOfIt) {
+    for (const bool canDiscard : {true, false}) {
+        SCOPED_TRACE(canDiscard ? "queued output thrown away" : "a console");
+        ScreenTerminal tty;
+        tty.canDiscard = canDiscard;
+        tty.withhold({2});
+        Screen screen(tty);
+        screen.display.start();
+        ASSERT_TRUE(tty.waitForWrites(1));
+        screen.console.beep();
+        screen.console.locate(5, 10);
+        screen.console.write("the last record");
+        screen.display.finish();
+        ASSERT_EQ(tty.withheld().size(), 1u);
+        EXPECT_EQ(count(tty.withheld()[0], "\a"), 1u);
+        const std::vector<std::string> writes = tty.writes();
+        if (!canDiscard) {
+            EXPECT_EQ(writes.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(tty.discards(), std::vector<std::size_t>{1});
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_TRUE(writes[1].starts_with(terminalSetup())) << writes[1];
+        EXPECT_EQ(count(writes[1], "\a"), 0u);  // the frame's one bell went with the first try
+        TerminalReplay terminal = replayed(tty);
+        EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+        expectShowsModel(terminal, screen.console);
+        EXPECT_TRUE(terminal.cursorVisible());
+        EXPECT_TRUE(terminal.autowrap());
+    }
+}
+
+// A frame that did not reach the terminal in full makes the next one draw everything, with
+// the output still queued thrown away first: it is out of date.
+TEST(DisplayLive, AfterALostFrameTheQueueIsThrownAwayBeforeTheWholeScreen) {
+    ScreenTerminal tty;
+    tty.withhold({2});
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.waitForWrites(1));
+    screen.console.write("one");
+    tty.now += 100;
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWritesBegun(2));
+    while (tty.withheld().empty()) std::this_thread::yield();
+    EXPECT_TRUE(tty.discards().empty());
+    screen.console.write("two");
+    tty.now += 100;
+    screen.display.refresh();
+    ASSERT_TRUE(tty.waitForWrites(2));
+    EXPECT_EQ(tty.discards(), std::vector<std::size_t>{1});
+    EXPECT_TRUE(tty.writes()[1].starts_with(terminalSetup()));
+    screen.display.finish();
+    expectShowsModel(replayed(tty), screen.console);
 }
 
 TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {

@@ -89,6 +89,7 @@ class RecordingTerminal : public StandardStreams, public TerminalControl {
     void beginLive() override {}
     void endLive() override {}
     void setRestore(std::string_view) override {}
+    bool discardQueuedOutput() override { return false; }
     void setInterruptHandling(InterruptHandling) override {}
     TerminalEvents takeEvents() override {
         TerminalEvents events;

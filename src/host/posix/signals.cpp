@@ -529,6 +529,14 @@ OutputResult writeLive(const PosixCalls& calls, std::string_view bytes) {
     return result;
 }
 
+bool discardLiveOutput() {
+    if (!state.live.load() || state.outputHeld.load() || !ownsTerminal(STDOUT_FILENO)) {
+        return false;
+    }
+    const int liveFd = state.liveFd.load();
+    return ::tcflush(liveFd >= 0 ? liveFd : STDOUT_FILENO, TCOFLUSH) == 0;
+}
+
 void storeRestoreBytes(std::string_view bytes) {
     const std::lock_guard<std::mutex> lock(state.restoreUpdate);
     // A handler on this thread would wait for the count to become even again in vain.

@@ -78,6 +78,10 @@ bool liveDrawing();
 // background.
 OutputResult writeLive(const PosixCalls& calls, std::string_view bytes);
 
+// While drawing live on a terminal that is the process's own and no handler holds output:
+// throws away what was written to it and has not been sent yet (tcflush). False otherwise.
+bool discardLiveOutput();
+
 // The bytes a handler writes to hand the terminal back; as many as fit in its buffer.
 void storeRestoreBytes(std::string_view bytes);
 

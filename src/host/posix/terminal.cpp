@@ -107,6 +107,10 @@ void PosixTerminal::setRestore(std::string_view bytes) {
     storeRestoreBytes(bytes);
 }
 
+bool PosixTerminal::discardQueuedOutput() {
+    return discardLiveOutput();
+}
+
 void PosixTerminal::setInterruptHandling(InterruptHandling mode) {
     installSignalHandlers(calls_);
     setSignalInterruptHandling(mode);

@@ -25,6 +25,7 @@ class PosixTerminal : public StandardStreams, public TerminalControl {
     void beginLive() override;
     void endLive() override;
     void setRestore(std::string_view bytes) override;
+    bool discardQueuedOutput() override;
     void setInterruptHandling(InterruptHandling mode) override;
     TerminalEvents takeEvents() override;
     void waitForKey() override;

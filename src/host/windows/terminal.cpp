@@ -401,6 +401,11 @@ void WindowsTerminal::setRestore(std::string_view bytes) {
     c.restore.assign(bytes);
 }
 
+bool WindowsTerminal::discardQueuedOutput() {
+    // A console has no queue of output on its way: what was written is shown.
+    return false;
+}
+
 void WindowsTerminal::setInterruptHandling(InterruptHandling mode) {
     Console& c = console();
     installHandler(c);

@@ -32,6 +32,7 @@ class WindowsTerminal : public StandardStreams, public TerminalControl, public C
     void beginLive() override;
     void endLive() override;
     void setRestore(std::string_view bytes) override;
+    bool discardQueuedOutput() override;
     void setInterruptHandling(InterruptHandling mode) override;
     // A change of the console window's size is noticed at most every tenth of a second.
     TerminalEvents takeEvents() override;
