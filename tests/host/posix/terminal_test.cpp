@@ -509,6 +509,36 @@ TEST(PosixTerminal, TheEndOfLiveDrawingRestoresOnlyAfterAFrameThatDidNotArrive) 
     }
 }
 
+// What was written to the terminal and is still queued for it is thrown away only while
+// drawing live; a write that found no room then finds it.
+TEST(PosixTerminal, QueuedOutputIsThrownAwayOnlyWhileDrawingLive) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    Child child(
+        [](PosixTerminal& host) {
+            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            // More than the terminal's queue holds, while nothing reads the terminal.
+            const OutputResult frame = host.writeStdout(std::string(1 << 20, 'f'));
+            Child::tell(frame.outcome == OutputOutcome::Withheld ? "withheld|" : "written|");
+            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            const OutputResult last = host.writeStdout("final");
+            Child::tell(last.outcome == OutputOutcome::Written ? "written|" : "withheld|");
+            host.endLive();
+            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            ::pause();
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(5), "kept|");
+    EXPECT_EQ(child.read(9), "withheld|");
+    EXPECT_EQ(child.read(7), "thrown|");
+    EXPECT_EQ(child.read(8), "written|");
+    EXPECT_EQ(child.read(5), "kept|");
+    const std::string received = pty.drain();
+    EXPECT_TRUE(received.ends_with("final")) << received.size() << " bytes";
+}
+
 // The writer's thread blocks every signal the run meets, so that they all come to the run's
 // own thread; a fault of the writer's own is met on it.
 TEST(PosixTerminal, TheWritersThreadBlocksTheHandledSignalsButNotTheFaults) {
