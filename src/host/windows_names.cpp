@@ -59,15 +59,12 @@ std::u16string windowsPath(const HostPath& path) {
 }
 
 std::size_t depthBelowRoot(std::u16string_view full) {
-    std::size_t at = 0;
-    if (full.size() >= 2 && full[0] == u'\\' && full[1] == u'\\') {
-        // \\server\share: the root is the share.
+    // Where the root ends: at the first separator (after a drive), or for \\server\share at
+    // the separator after the share; past the end when the name is the root alone.
+    std::size_t at = full.find(u'\\');
+    if (full.starts_with(u"\\\\")) {
         at = full.find(u'\\', 2);
-        at = at == std::u16string_view::npos ? full.size() : full.find(u'\\', at + 1);
-        if (at == std::u16string_view::npos) at = full.size();
-    } else {
-        at = full.find(u'\\');
-        if (at == std::u16string_view::npos) at = full.size();
+        if (at != std::u16string_view::npos) at = full.find(u'\\', at + 1);
     }
     std::size_t depth = 0;
     bool inName = false;

@@ -104,6 +104,9 @@ TEST(WindowsPath, TheDepthBelowTheRootCountsTheDirectoriesOfADriveOrAShare) {
         {u"\\\\server\\share", 0},
         {u"\\\\server\\share\\a", 1},
         {u"\\\\server\\share\\a\\b", 2},
+        // Names of more than one letter are one directory each.
+        {u"C:\\BBS\\PCB\\DIR.LST", 3},
+        {u"\\\\server\\share\\boards\\pcb\\", 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(depthBelowRoot(c.full), c.depth) << std::string(c.full.begin(), c.full.end());
