@@ -841,5 +841,20 @@ TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
     }
 }
 
+// A console of cells rings as the bell sounds, at most once per frame time, though nothing
+// else is drawn during the run.
+TEST(DisplayCells, TheBellRingsDuringTheRunAtMostOncePerFrame) {
+    ScreenTerminal tty;
+    tty.cellsOnly = true;
+    Screen screen(tty);
+    screen.display.start();
+    for (int i = 0; i < 3; ++i) screen.console.beep();
+    tty.now += 100;
+    screen.display.refresh();
+    EXPECT_EQ(tty.writes(), std::vector<std::string>{"\a"});
+    EXPECT_EQ(tty.cellLog(), std::vector<std::string>{"write \a"});
+    screen.display.finish();
+}
+
 }  // namespace
 }  // namespace quenlo

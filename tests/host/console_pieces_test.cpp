@@ -178,6 +178,14 @@ std::vector<Case> cases() {
     all.push_back({"a move after a character in the last column: no wrap is left pending", full,
                    terminalRestoreAt(24, 70, full) + moveTo({3, 80}) + "x" + moveTo({10, 5}) + "yz",
                    false});
+    all.push_back(
+        {"a carriage return after a character in the last column: no wrap is left "
+         "pending",
+         full, terminalRestoreAt(24, 70, full) + moveTo({3, 80}) + "x\ryz", false});
+    all.push_back({"ESC 8 after a character in the last column: no wrap is left pending", full,
+                   terminalRestoreAt(24, 70, full) + moveTo({5, 5}) + kSaveCursor +
+                       moveTo({3, 80}) + "x" + kRestoreCursor + "yz",
+                   false});
     return all;
 }
 

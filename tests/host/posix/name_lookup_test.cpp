@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "BOTH"})).name, "Both");
     // Every letter folds, A and Z included.
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"PCB", "ZONE.Z"})).name, "zone.z");
+}
+
+// A directory found once is found again by its path, component by component: two paths whose
+// names run together alike (AB/C and A/BC) are two directories.
+TEST(NameLookup, DirectoriesFoundBeforeAreKnownByTheirWholePath) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "ab/c");
+    std::filesystem::create_directories(dir / "a/bc");
+    writeFile(dir / "ab/c/x", "first");
+    writeFile(dir / "a/bc/x", "second");
+    NameLookup lookup;
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"AB", "C", "X"})).full(), dir / "ab/c/x");
+    EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"A", "BC", "X"})).full(), dir / "a/bc/x");
 }
 
 TEST(NameLookup, MissingDirectoryAndMissingFileDiffer) {

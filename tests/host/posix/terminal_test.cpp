@@ -1050,5 +1050,28 @@ TEST(PosixCalls, ALiveWriteWaitsForTheTerminalToTakeMore) {
     EXPECT_EQ(pty.drain(), "frame");
 }
 
+// A live write the terminal refuses (the line hung up, an input/output error) is a failure
+// at once, with its reason; only a terminal that would block is waited for.
+TEST(PosixCalls, ALiveWriteTheTerminalRefusesFailsAtOnce) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    Child child(
+        [](PosixTerminal&) {
+            test::ScriptedCalls calls;
+            PosixTerminal host(calls.table());
+            host.setInterruptHandling(InterruptHandling::Record);
+            host.beginLive();
+            calls.script(Call::Write, {failWith(EIO)});
+            const OutputResult sent = host.writeStdout("frame");
+            Child::tell(std::string(sent.outcome == OutputOutcome::Failed ? "failed" : "not") +
+                        " " + std::to_string(calls.count(Call::Write)) + " " +
+                        std::to_string(calls.count(Call::Poll)) + "|");
+            host.endLive();
+            ::pause();
+        },
+        pty.slave);
+    EXPECT_EQ(child.read(11), "failed 1 0|");
+}
+
 }  // namespace
 }  // namespace quenlo
