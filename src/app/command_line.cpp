@@ -21,11 +21,8 @@ struct Words {
     }
 };
 
-constexpr Words kHelpUsage = {
-    "Usage: quenlo CONFIGFILE\n"
-    "       quenlo -h | --help | -V | --version\n",
-    "Usage: quenlo CONFIGFILE\n"
-    "       quenlo /? | -h | --help | -V | --version\n"};
+constexpr Words kHelpSynopsis = {"       quenlo -h | --help | -V | --version\n",
+                                 "       quenlo /? | -h | --help | -V | --version\n"};
 
 constexpr std::string_view kHelpDescription =
     "Converts a PCBoard DIR.LST into numbered TOVARIN data files for the page\n"
@@ -34,28 +31,23 @@ constexpr std::string_view kHelpDescription =
     "of those names. An 80x25 text screen shows the work; when standard output is\n"
     "not a terminal, the final screen is printed as text at the end.\n";
 
-constexpr Words kHelpOptions = {
-    "Options (only as the whole argument):\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n"
-    "  --             end of the options: the rest names CONFIGFILE\n"
-    "Any other argument beginning with '-' is an unknown option: a configuration\n"
-    "file of such a name is reached as ./--help or -- --help.\n",
-    "Options (only as the whole argument):\n"
-    "  /?, -h, --help print this help and exit\n"
-    "  -V, --version  print the version and exit\n"
-    "  --             end of the options: the rest names CONFIGFILE\n"
-    "Any other argument beginning with '-' is an unknown option: a configuration\n"
-    "file of such a name is reached as .\\--help or -- --help.\n"};
+constexpr Words kHelpOption = {"  -h, --help     print this help and exit\n",
+                               "  /?, -h, --help print this help and exit\n"};
 
-constexpr Words kHelpEnvironment = {
-    "Environment:\n"
+constexpr std::string_view kHelpOtherOptions =
+    "  -V, --version  print the version and exit\n"
+    "  --             end of the options: the rest names CONFIGFILE\n"
+    "Any other argument beginning with '-' is an unknown option: a configuration\n";
+
+// The environment: drive letters are mapped, and TERM read, on POSIX only.
+constexpr Words kHelpDriveVariable = {
     "  QUENLO_DRIVE_C=DIR  maps drive C: (any letter) of the names onto the directory\n"
-    "                      DIR; without it C:\\PCB\\DIR.LST is /PCB/DIR.LST\n"
-    "  NO_COLOR            when set, the screen is drawn without colours\n"
-    "  TERM                unset or dumb: the final screen is printed as text\n",
-    "Environment:\n"
-    "  NO_COLOR            when set, the screen is drawn without colours\n"};
+    "                      DIR; without it C:\\PCB\\DIR.LST is /PCB/DIR.LST\n",
+    ""};
+constexpr std::string_view kHelpNoColor =
+    "  NO_COLOR            when set, the screen is drawn without colours\n";
+constexpr Words kHelpTerm = {
+    "  TERM                unset or dumb: the final screen is printed as text\n", ""};
 
 constexpr std::string_view kHelpExitStatus =
     "Exit status:\n"
@@ -119,10 +111,17 @@ CommandLine readCommandLine(std::string_view argumentText, CommandLineStyle styl
 }
 
 std::string helpText(CommandLineStyle style) {
+    const std::string usage = "Usage: quenlo CONFIGFILE\n" + std::string(kHelpSynopsis.in(style));
+    const std::string options =
+        "Options (only as the whole argument):\n" + std::string(kHelpOption.in(style)) +
+        std::string(kHelpOtherOptions) + "file of such a name is reached as " +
+        std::string(kCurrentDirectory.in(style)) + "--help or -- --help.\n";
+    const std::string environment = "Environment:\n" + std::string(kHelpDriveVariable.in(style)) +
+                                    std::string(kHelpNoColor) + std::string(kHelpTerm.in(style));
     std::string text;
     for (const std::string_view part :
-         {kHelpUsage.in(style), kHelpDescription, kHelpOptions.in(style),
-          kHelpEnvironment.in(style), kHelpExitStatus}) {
+         {std::string_view(usage), kHelpDescription, std::string_view(options),
+          std::string_view(environment), kHelpExitStatus}) {
         text += part;
         text += '\n';
     }

@@ -96,15 +96,11 @@ void FrameWriter::send(const Frame& frame) {
     // After a frame that did not reach the terminal in full, everything is drawn again: the
     // frames still on their way to it are out of date and need not go first.
     if (lost_) control_.discardQueuedOutput();
-    bool taken = write(frame, frame.setup || lost_);
+    bool taken = write(frame, frame.setup || lost_, frame.bell);
     // The last frame is the screen the user is left with: when a slow terminal took too
     // little of it, it is drawn whole once more with nothing queued before it (its bell, if
     // any, has gone out or been thrown away: one bell per frame).
-    if (!taken && frame.last && control_.discardQueuedOutput()) {
-        Frame again = frame;
-        again.bell = false;
-        taken = write(again, true);
-    }
+    if (!taken && frame.last && control_.discardQueuedOutput()) taken = write(frame, true, false);
     // What the terminal shows now is not known, once a frame did not reach it in full.
     lost_ = !taken;
     if (!taken) return;
@@ -112,10 +108,10 @@ void FrameWriter::send(const Frame& frame) {
     if (frame.restore.empty()) control_.setRestore({});
 }
 
-bool FrameWriter::write(const Frame& frame, bool setup) {
+bool FrameWriter::write(const Frame& frame, bool setup, bool bell) {
     std::string bytes;
     if (setup) bytes += terminalSetup();
-    if (frame.bell) bytes += '\a';
+    if (bell) bytes += '\a';
     // Every cell is drawn after a setup, which the first frame always has.
     const std::string cells =
         renderFrame(setup ? nullptr : &shown_, frame.cells, frame.area, colour_);

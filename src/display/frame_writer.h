@@ -65,9 +65,9 @@ class FrameWriter {
   private:
     void loop();
     void send(const Frame& frame);  // on the writer's thread
-    // Writes the frame, every cell drawn after a setup when `setup`; true when all of it was
-    // taken.
-    bool write(const Frame& frame, bool setup);
+    // Writes the frame, every cell drawn after a setup when `setup`, its bell when `bell`;
+    // true when all of it was taken.
+    bool write(const Frame& frame, bool setup, bool bell);
 
     StandardOutput& output_;
     TerminalControl& control_;

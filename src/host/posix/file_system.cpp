@@ -39,10 +39,11 @@ bool isLongName(const HostPath& path) {
 
 std::string environmentDrive(char drive) {
     // The variable's letter in capitals or in small letters, the capital one first.
-    char name[] = "QUENLO_DRIVE_?";
     for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
-        name[sizeof name - 2] = letter;
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+        const std::string name = driveVariable(letter);
+        if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0') {
+            return value;
+        }
     }
     return {};
 }

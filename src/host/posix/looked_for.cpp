@@ -11,10 +11,6 @@ namespace quenlo {
 
 namespace {
 
-std::string variableOf(char drive) {
-    return std::string("QUENLO_DRIVE_") + drive;
-}
-
 // The directory the process runs in, or empty when the host cannot tell.
 std::string currentDirectory() {
     std::vector<char> buffer(PATH_MAX);
@@ -30,7 +26,7 @@ bool isDirectory(const std::string& path) {
 // What maps the drive of `path`, or nothing to say.
 std::string driveNote(const HostPath& path, const LookupStart& start) {
     if (path.drive == 0) return {};
-    const std::string variable = variableOf(path.drive);
+    const std::string variable = driveVariable(path.drive);
     if (start.mappedDirectory.empty()) {
         return "; " + variable + "=DIR maps drive " + path.drive + ": to DIR";
     }

@@ -90,6 +90,10 @@ void forEachName(DIR* dir, Each&& each) {
 
 }  // namespace
 
+std::string driveVariable(char letter) {
+    return std::string("QUENLO_DRIVE_") + letter;
+}
+
 std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name) {
     if (name.size() <= kDataFileExtension.size()) return std::nullopt;
     const std::string_view extension = name.substr(name.size() - kDataFileExtension.size());

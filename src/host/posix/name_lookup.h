@@ -41,6 +41,9 @@ struct ResolvedPath {
 // The directory a drive letter ('A' to 'Z') is mapped onto, or empty when it is not mapped.
 using DriveMap = std::function<std::string(char drive)>;
 
+// The environment variable that maps drive `letter` onto a directory: QUENLO_DRIVE_C for C.
+std::string driveVariable(char letter);
+
 // The number N of a name that folds to "N.dat" (N in decimal, without leading zeros, below
 // 2^32) but is not "N.dat" itself, as `N.DAT` is; nothing for any other name.
 std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name);

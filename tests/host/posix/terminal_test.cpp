@@ -1026,51 +1026,51 @@ TEST(PosixCalls, TheRestoreBytesOfAnInterruptGoOnAfterShortInterruptedAndBlocked
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
 }
 
-// A live write to a terminal that would block waits for it in the poll, not in a loop.
-TEST(PosixCalls, ALiveWriteWaitsForTheTerminalToTakeMore) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    Child child(
-        [](PosixTerminal&) {
-            test::ScriptedCalls calls;
-            PosixTerminal host(calls.table());
-            host.setInterruptHandling(InterruptHandling::Record);
-            host.beginLive();
-            calls.script(Call::Write, {failWith(EAGAIN), failWith(EINTR)});
-            calls.script(Call::Poll, {Answer{}});
-            const OutputResult sent = host.writeStdout("frame");
-            Child::tell(std::string(sent.outcome == OutputOutcome::Written ? "written" : "not") +
-                        " " + std::to_string(calls.count(Call::Write)) + " " +
-                        std::to_string(calls.count(Call::Poll)) + "|");
-            host.endLive();
-            ::pause();
-        },
-        pty.slave);
-    EXPECT_EQ(child.read(12), "written 3 1|");
-    EXPECT_EQ(pty.drain(), "frame");
-}
-
-// A live write the terminal refuses (the line hung up, an input/output error) is a failure
-// at once, with its reason; only a terminal that would block is waited for.
-TEST(PosixCalls, ALiveWriteTheTerminalRefusesFailsAtOnce) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    Child child(
-        [](PosixTerminal&) {
-            test::ScriptedCalls calls;
-            PosixTerminal host(calls.table());
-            host.setInterruptHandling(InterruptHandling::Record);
-            host.beginLive();
-            calls.script(Call::Write, {failWith(EIO)});
-            const OutputResult sent = host.writeStdout("frame");
-            Child::tell(std::string(sent.outcome == OutputOutcome::Failed ? "failed" : "not") +
-                        " " + std::to_string(calls.count(Call::Write)) + " " +
-                        std::to_string(calls.count(Call::Poll)) + "|");
-            host.endLive();
-            ::pause();
-        },
-        pty.slave);
-    EXPECT_EQ(child.read(11), "failed 1 0|");
+// A live write to a terminal that would block waits for it in the poll, not in a loop; one the
+// terminal refuses (the line hung up, an input/output error) is a failure at once.
+TEST(PosixCalls, ALiveWriteWaitsForTheTerminalToTakeMoreAndFailsWhenItRefuses) {
+    struct Case {
+        const char* what;
+        std::vector<Answer> writes;  // the first writes' answers; the rest as the system gives
+        std::vector<Answer> polls;
+        std::string told;     // the outcome, the writes and the polls made
+        const char* arrived;  // what the terminal got, when it is looked at
+    };
+    const Case cases[] = {
+        {"would block, then interrupted",
+         {failWith(EAGAIN), failWith(EINTR)},
+         {Answer{}},
+         "written 3 1|",
+         "frame"},
+        {"refused", {failWith(EIO)}, {}, "failed 1 0|", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        Child child(
+            [&c](PosixTerminal&) {
+                test::ScriptedCalls calls;
+                PosixTerminal host(calls.table());
+                host.setInterruptHandling(InterruptHandling::Record);
+                host.beginLive();
+                calls.script(Call::Write, c.writes);
+                if (!c.polls.empty()) calls.script(Call::Poll, c.polls);
+                const OutputResult sent = host.writeStdout("frame");
+                const char* outcome = sent.outcome == OutputOutcome::Written  ? "written"
+                                      : sent.outcome == OutputOutcome::Failed ? "failed"
+                                                                              : "withheld";
+                Child::tell(std::string(outcome) + " " + std::to_string(calls.count(Call::Write)) +
+                            " " + std::to_string(calls.count(Call::Poll)) + "|");
+                host.endLive();
+                ::pause();
+            },
+            pty.slave);
+        EXPECT_EQ(child.read(c.told.size()), c.told);
+        if (c.arrived != nullptr) {
+            EXPECT_EQ(pty.drain(), c.arrived);
+        }
+    }
 }
 
 }  // namespace
