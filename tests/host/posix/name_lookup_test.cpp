@@ -117,6 +117,22 @@ TEST(DataFileSpellings, OnlyADataFileNameSpeltOtherwiseCounts) {
     }
 }
 
+// Numbers up to 2^23 are bits, those beyond a sorted list: both sides of the edge, and the
+// list given out of order, are known.
+TEST(NumberSet, NumbersOnBothSidesOfTheBitsAreKnown) {
+    NumberSet set;
+    for (const std::uint32_t n : {4000000000u, 9000000u, 8388609u, 8388608u, 8388607u}) {
+        set.add(n);
+    }
+    set.finish();
+    for (const std::uint32_t n : {8388607u, 8388608u, 8388609u, 9000000u, 4000000000u}) {
+        EXPECT_TRUE(set.has(n)) << n;
+    }
+    for (const std::uint32_t n : {0u, 8388606u, 8388610u, 8999999u, 4294967295u}) {
+        EXPECT_FALSE(set.has(n)) << n;
+    }
+}
+
 TEST(DataFileSpellings, DenseAndSparseNumbersAreKnown) {
     struct Case {
         const char* what;
