@@ -120,6 +120,13 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
          76,
          "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: No such file or directory (looked "
          "for $DIR/missing/PCB/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+        {"a mapping to a directory that is missing, the list at its root",
+         "C:\\DIR.LST",
+         "missing",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): C:\\DIR.LST: No such file or directory (looked "
+         "for $DIR/missing/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
         {"a mapping to a file",
          "C:\\PCB\\DIR.LST",
          "q.cfg",

@@ -159,7 +159,16 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
         return {};
     }
     const DirectoryStream dir(::opendir(directory.c_str()));
-    if (!dir) return {};
+    if (!dir) {
+        // The directory meant to hold the name is not there (a drive mapped onto a directory
+        // that is missing): the path is not found, as for a missing directory on the way.
+        const int missing = errno;
+        if (missing == ENOENT || missing == ENOTDIR) {
+            fail(out, missing);
+            out.failure = HostFailure::PathNotFound;
+        }
+        return {};
+    }
     const std::string folded = foldCase(name);
     std::string first;
     forEachName(dir.get(), [&](std::string_view entry) {
