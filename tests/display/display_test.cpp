@@ -96,28 +96,13 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
                            " in " + std::to_string(attribute));
     }
     // On a terminal that shows only cells: what was put there, in order.
-    std::vector<std::string> cellLog() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return cellLog_;
-    }
+    std::vector<std::string> cellLog() const { return copied(cellLog_); }
     // The characters of the cells shown last, row by row, and their attributes.
-    std::string shownCells() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return shownCells_;
-    }
-    std::vector<std::uint8_t> shownAttributes() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return shownAttributes_;
-    }
+    std::string shownCells() const { return copied(shownCells_); }
+    std::vector<std::uint8_t> shownAttributes() const { return copied(shownAttributes_); }
 
-    std::vector<std::string> writes() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return writes_;
-    }
-    std::vector<std::string> restores() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return restores_;
-    }
+    std::vector<std::string> writes() const { return copied(writes_); }
+    std::vector<std::string> restores() const { return copied(restores_); }
     // Waits until `count` writes arrived (and the restore after the last one, if any).
     ::testing::AssertionResult waitForWrites(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -160,15 +145,9 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
         const std::lock_guard<std::mutex> lock(mutex_);
         withheldWrites_ = std::move(attempts);
     }
-    std::vector<std::string> withheld() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return withheld_;
-    }
+    std::vector<std::string> withheld() const { return copied(withheld_); }
     // For each time queued output was thrown away: how many writes had been taken then.
-    std::vector<std::size_t> discards() const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return discards_;
-    }
+    std::vector<std::size_t> discards() const { return copied(discards_); }
     // From the `nth` write on (counted from 1), every write fails so.
     void failFrom(std::size_t nth, OutputResult failure) {
         failFrom_ = nth;
@@ -191,6 +170,13 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     bool canDiscard = true;  // queued output can be thrown away, as on a POSIX terminal
 
   private:
+    // A copy of what the writer's thread may be changing, taken under the lock.
+    template <class T>
+    T copied(const T& member) const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return member;
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> writes_;

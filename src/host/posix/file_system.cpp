@@ -51,7 +51,7 @@ std::string environmentDrive(char drive) {
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
-    : calls_(calls), drives_(drives), lookup_(std::move(drives)) {}
+    : calls_(calls), lookup_(std::move(drives)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
@@ -98,7 +98,7 @@ OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     // A name not found says where it was looked for, and what maps its drive.
     if (opened.failure == HostFailure::FileNotFound ||
         opened.failure == HostFailure::PathNotFound) {
-        opened.reason = notFoundReason(opened.reason, path, drives_);
+        opened.reason = notFoundReason(opened.reason, path, lookup_.drives());
     }
     return opened;
 }

@@ -42,7 +42,6 @@ class PosixFileSystem : public FileSystem {
                             const struct stat* known = nullptr);
 
     const PosixCalls& calls_;
-    DriveMap drives_;  // for the reason of a name not found
     NameLookup lookup_;
     Descriptor lock_;              // the current directory, locked
     bool expectExisting_ = false;  // the last data file to be created was there already

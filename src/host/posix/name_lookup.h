@@ -95,6 +95,9 @@ class NameLookup {
     // is the file of exactly that name.
     ResolvedPath resolveForCreation(const HostPath& path);
 
+    // The drive map the lookup starts from.
+    const DriveMap& drives() const { return drives_; }
+
   private:
     struct Start {
         std::string directory;  // "/", "." or a mapped drive's directory
