@@ -30,9 +30,14 @@ def comment(path):
     return None
 
 
+def tag_line(lines):
+    """Where the tag stands: the first line, or the second after a `#!` line."""
+    return 1 if lines and lines[0].startswith("#!") else 0
+
+
 def tagged(lines, mark):
-    first = 1 if lines and lines[0].startswith("#!") else 0
-    return len(lines) > first and lines[first] == "%s %s" % (mark, TAG)
+    at = tag_line(lines)
+    return len(lines) > at and lines[at] == "%s %s" % (mark, TAG)
 
 
 def main():
@@ -52,8 +57,7 @@ def main():
             continue
         missing.append(path)
         if fix:
-            at = 1 if lines and lines[0].startswith("#!") else 0
-            lines.insert(at, "%s %s" % (mark, TAG))
+            lines.insert(tag_line(lines), "%s %s" % (mark, TAG))
             with open(full, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines))
     for path in missing:
