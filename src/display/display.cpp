@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "display/display.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -160,7 +161,7 @@ void Display::finishLive() {
         // invisible: the terminal handed back with the cursor on its last row, then the
         // screen as text from a fresh line, the cursor taken back up to its place in that
         // text when the terminal shows it.
-        frame.after = terminalRestoreAt(kScreenRows, 1, size_) + "\r\n" +
+        frame.after = terminalRestoreAt(std::min(size_.rows, kScreenRows), 1, size_) + "\r\n" +
                       withCarriageReturns(screenDump(console_.cells())) + backUpInDump();
     }
     writer_->finish(std::move(frame));

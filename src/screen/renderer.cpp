@@ -138,8 +138,18 @@ std::string terminalRestore() {
 }
 
 std::string terminalRestoreAt(int row, int column, TerminalSize area) {
-    return std::string(kCsi) + "0m" + cursorTo(row, column, area) + std::string(kCsi) + "?7h" +
-           std::string(kCsi) + "?25h";
+    std::string out = std::string(kCsi) + "0m";
+    // A place below the terminal's last row is reached by line feeds from that row: what is
+    // drawn stays whole, its top going up into the terminal's history, and what the shell
+    // writes next comes below it instead of over its last row.
+    const int lastRow = visible(area).rows;
+    if (lastRow >= 1 && row > lastRow) {
+        out += cursorTo(lastRow, 1, area);
+        out.append(static_cast<std::size_t>(row - lastRow), '\n');
+    }
+    out += cursorTo(row, column, area);
+    out += std::string(kCsi) + "?7h" + std::string(kCsi) + "?25h";
+    return out;
 }
 
 }  // namespace quenlo

@@ -46,7 +46,8 @@ std::string terminalSetup();
 // cursor shown.
 std::string terminalRestore();
 
-// As terminalRestore, leaving the cursor at a model position (see cursorTo).
+// As terminalRestore, leaving the cursor at a model position (see cursorTo). A row below the
+// terminal's last is reached by scrolling the terminal up, so that it is a fresh line.
 std::string terminalRestoreAt(int row, int column, TerminalSize area);
 
 }  // namespace quenlo

@@ -1228,6 +1228,38 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, 0)) << after.raw;
 }
 
+// A terminal of 17 rows holds the box (rows 14 to 17) but not the line below it: the terminal
+// scrolls up a row before it is handed back, so that the line of standard error and the
+// prompt come below the box's bottom border instead of over it.
+TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
+    PaneOptions options;
+    options.rows = 17;
+    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 53);
+    const ExpectedPane box = errorBoxFileNotFound();
+    int lineRow = -1;
+    for (int row = 0; row < static_cast<int>(shot.text.size()); ++row) {
+        if (shot.text[static_cast<std::size_t>(row)].starts_with(
+                "quenlo: error 53 (File not found): q.cfg")) {
+            lineRow = row;
+        }
+    }
+    ASSERT_GE(lineRow, 4) << paneText(shot);
+    // The box whole, one row up per row the line and the prompt took.
+    for (int row = 0; row < 4; ++row) {
+        std::string expected;
+        for (const std::string& glyph : box.rows[static_cast<std::size_t>(13 + row)]) {
+            expected += glyph;
+        }
+        EXPECT_EQ(shot.text[static_cast<std::size_t>(lineRow - 4 + row)], expected)
+            << paneText(shot);
+    }
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
+
 TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored) {
     QUENLO_SKIP_UNDER_WINE(
         "the preloaded close failure does not reach quenlo.exe's closes "

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -208,11 +209,14 @@ struct Screen {
     Display display;
 };
 
-void expectShowsModel(const TerminalReplay& terminal, const TextConsole& console) {
-    for (int row = 1; row <= terminal.rows(); ++row) {
+// The terminal shows the model's cells, from the model's row `1 + scrolled` on when the
+// terminal scrolled up that many rows.
+void expectShowsModel(const TerminalReplay& terminal, const TextConsole& console,
+                      int scrolled = 0) {
+    for (int row = 1; row <= terminal.rows() - scrolled; ++row) {
         for (int column = 1; column <= terminal.columns(); ++column) {
             ASSERT_EQ(terminal.cell(row, column).glyph,
-                      glyphCodePoint(console.cell(row, column).ch))
+                      glyphCodePoint(console.cell(row + scrolled, column).ch))
                 << row << ";" << column;
         }
     }
@@ -556,16 +560,18 @@ TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {
     screen.display.refresh();
     screen.display.finish();
     TerminalReplay terminal = replayed(tty, 20, 60);
-    EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
-    expectShowsModel(terminal, screen.console);
+    // The model's cursor (row 24) is below the terminal: the terminal scrolls up four rows,
+    // so that the shell writes on a fresh line below what was drawn, with the screen's rows
+    // above it as they were. Every glyph fitted, so no dump follows.
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>(4, "terminal scrolled"));
+    expectShowsModel(terminal, screen.console, 4);
     for (int row = 1; row <= 20; ++row) {
         for (int column = 1; column <= 60; ++column) {
             ASSERT_EQ(terminal.cell(row, column).rendition, Rendition{});
         }
     }
-    // The model's cursor (row 24) is below the terminal: it is left on the last row. Every
-    // glyph fitted, so no dump follows.
     EXPECT_EQ(terminal.cursorRow(), 20);
+    EXPECT_EQ(terminal.cursorColumn(), 1);
     EXPECT_EQ(tty.output().find("\r\n"), std::string::npos);
 }
 
@@ -590,7 +596,7 @@ TEST(DisplayLive, TextOutsideASmallTerminalIsWrittenAsTheDumpAfterTheRestore) {
         screen.console.locate(19, 1);
         screen.display.finish();
         const std::string output = tty.output();
-        const std::string tail = terminalRestoreAt(25, 1, {c.size.rows, c.size.columns}) + "\r\n";
+        const std::string tail = terminalRestoreAt(std::min(c.size.rows, 25), 1, c.size) + "\r\n";
         const std::size_t at = output.rfind(tail);
         ASSERT_NE(at, std::string::npos);
         std::string dump;

@@ -155,7 +155,7 @@ std::vector<Case> cases() {
          false});
     all.push_back({"a 12-row terminal: the dump follows the restore and scrolls", small,
                    terminalSetup() + renderFrame(nullptr, failed.cells(), small, true) +
-                       terminalRestoreAt(25, 1, small) + "\r\n" +
+                       terminalRestoreAt(small.rows, 1, small) + "\r\n" +
                        [&] {
                            std::string dump;
                            for (char c : screenDump(failed.cells())) {

@@ -325,7 +325,7 @@ TEST(RendererTerminal, RestoreLeavesCursorAtTheModelCursor) {
     const Case cases[] = {
         {13, 1, {25, 80}, 13, 1},
         {5, 81, {25, 80}, 5, 80},  // past the right edge shows in the last column
-        {25, 70, {20, 60}, 20, 60},
+        {20, 70, {20, 60}, 20, 60},
         {3, 81, {30, 120}, 3, 80},
     };
     for (const Case& c : cases) {
@@ -340,6 +340,25 @@ TEST(RendererTerminal, RestoreLeavesCursorAtTheModelCursor) {
         EXPECT_TRUE(terminal.autowrap());
         EXPECT_EQ(terminal.rendition(), Rendition{});
     }
+}
+
+// A place below the terminal's last row: the terminal scrolls up as many rows as the place
+// lies below it, so that the cursor stands on a fresh line and the last row drawn stays.
+TEST(RendererTerminal, RestoreBelowTheLastRowScrollsUpToAFreshLine) {
+    const TerminalSize area{17, 80};
+    TerminalReplay terminal(area.rows, area.columns);
+    terminal.feed(terminalSetup());
+    terminal.feed("\x1b[16;1HBOX\x1b[17;1HBORDER");
+    terminal.feed(terminalRestoreAt(19, 5, area));
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>(2, "terminal scrolled"));
+    EXPECT_EQ(terminal.cell(14, 1).glyph, U'B');
+    EXPECT_EQ(terminal.cell(15, 2).glyph, U'O');
+    EXPECT_EQ(terminal.cell(15, 6).glyph, U'R');
+    EXPECT_EQ(terminal.cell(17, 1).glyph, U' ');
+    EXPECT_EQ(terminal.cursorRow(), 17);
+    EXPECT_EQ(terminal.cursorColumn(), 5);
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_TRUE(terminal.autowrap());
 }
 
 TEST(RendererTerminal, RestoreInPlaceDoesNotMoveTheCursor) {
