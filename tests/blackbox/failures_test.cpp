@@ -127,6 +127,13 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
          76,
          "quenlo: error 76 (Path not found): C:\\DIR.LST: No such file or directory (looked "
          "for $DIR/missing/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+        {"a mapping to a directory that is missing, the name its root",
+         "C:\\",
+         "missing",
+         {"q.cfg"},
+         76,
+         "quenlo: error 76 (Path not found): C:\\: No such file or directory (looked for "
+         "$DIR/missing; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
         {"a mapping to a file",
          "C:\\PCB\\DIR.LST",
          "q.cfg",

@@ -64,6 +64,17 @@ void fail(ResolvedPath& out, int error) {
     out.reason = std::move(status.reason);
 }
 
+// A directory meant to hold the name is not there (`error` ENOENT or ENOTDIR): the path is
+// not found, with the host's reason.
+HostFailure pathNotFound(ResolvedPath& out, int error) {
+    fail(out, error);
+    return out.failure = HostFailure::PathNotFound;
+}
+
+bool isMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 // The decimal number of `digits`, without leading zeros and below 2^32; nothing otherwise.
 std::optional<std::uint32_t> decimalNumber(std::string_view digits) {
     if (digits.empty() || digits.front() == '0' || digits.size() > 10) return std::nullopt;
@@ -162,11 +173,7 @@ std::string NameLookup::findEntry(const std::string& directory, const std::strin
     if (!dir) {
         // The directory meant to hold the name is not there (a drive mapped onto a directory
         // that is missing): the path is not found, as for a missing directory on the way.
-        const int missing = errno;
-        if (missing == ENOENT || missing == ENOTDIR) {
-            fail(out, missing);
-            out.failure = HostFailure::PathNotFound;
-        }
+        if (const int refused = errno; isMissing(refused)) pathNotFound(out, refused);
         return {};
     }
     const std::string folded = foldCase(name);
@@ -199,10 +206,7 @@ HostFailure NameLookup::resolveDirectory(const HostPath& path, ResolvedPath& out
             bool isDir = false;
             const std::string entry = findEntry(directory, component, isDir, out);
             if (out.failure != HostFailure::None) return out.failure;
-            if (entry.empty() || !isDir) {
-                fail(out, entry.empty() ? ENOENT : ENOTDIR);
-                return out.failure = HostFailure::PathNotFound;
-            }
+            if (entry.empty() || !isDir) return pathNotFound(out, entry.empty() ? ENOENT : ENOTDIR);
             directory = join(directory, entry);
         }
         directories_.emplace(key, directory);
@@ -215,6 +219,13 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     ResolvedPath result;
     if (resolveDirectory(path, result) != HostFailure::None) return result;
     if (path.components.empty()) {
+        // The name is the directory the lookup starts from (a drive's root): one that is not
+        // there is a path not found, as a missing directory on the way is.
+        bool isDir = false;
+        if (const int error = statEntry(result.directory, isDir); isMissing(error)) {
+            pathNotFound(result, error);
+            return result;
+        }
         result.name = ".";
         result.exists = true;
         return result;
