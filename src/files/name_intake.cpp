@@ -2,6 +2,7 @@
 #include "files/name_intake.h"
 
 #include <string>
+#include <utility>
 
 namespace quenlo {
 
@@ -49,8 +50,11 @@ NameForm nameForm(std::string_view name) {
 
 HostPath intakeName(std::string_view name, Where where) {
     const std::string_view given = name;
-    const auto fail = [&](ErrorCode code) { raiseError(code, std::string(given), {}, where); };
-    if (name.empty()) fail(52);
+    const auto fail = [&](ErrorCode code, std::string reason = {}) {
+        raiseError(code, std::string(given), std::move(reason), where);
+    };
+    // The line of these two names nothing else: an empty name, and a drive no host has.
+    if (name.empty()) fail(52, "the name is empty");
     HostPath path;
     path.form = nameForm(name);
     path.given = given;
@@ -60,7 +64,7 @@ HostPath intakeName(std::string_view name, Where where) {
         return path;
     }
     if (name.size() >= 2 && name[1] == ':') {
-        if (!isLetter(name[0])) fail(68);
+        if (!isLetter(name[0])) fail(68, "a drive is named by a letter from A to Z");
         path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals
         name.remove_prefix(2);
     }

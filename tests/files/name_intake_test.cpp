@@ -157,6 +157,10 @@ TEST(NameIntake, RefusesEmptyAndBrokenNames) {
         EXPECT_EQ(failure->code(), c.code);
         EXPECT_EQ(failure->subject(), c.name);  // the name as given
     }
+    // An empty name and a drive that is no letter say so: nothing else on their line would.
+    EXPECT_EQ(raisedFailure([] { intakeName(""); })->reason(), "the name is empty");
+    EXPECT_EQ(raisedFailure([] { intakeName("1:x"); })->reason(),
+              "a drive is named by a letter from A to Z");
 }
 
 }  // namespace
