@@ -348,7 +348,8 @@ TEST(RendererTerminal, RestoreBelowTheLastRowScrollsUpToAFreshLine) {
     const TerminalSize area{17, 80};
     TerminalReplay terminal(area.rows, area.columns);
     terminal.feed(terminalSetup());
-    terminal.feed("\x1b[16;1HBOX\x1b[17;1HBORDER");
+    // The cursor last stood higher up: the line feeds start from the last row all the same.
+    terminal.feed("\x1b[16;1HBOX\x1b[17;1HBORDER\x1b[2;1H");
     terminal.feed(terminalRestoreAt(19, 5, area));
     EXPECT_EQ(terminal.problems(), std::vector<std::string>(2, "terminal scrolled"));
     EXPECT_EQ(terminal.cell(14, 1).glyph, U'B');
