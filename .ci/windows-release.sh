@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release a Windows user downloads, end to end: builds the windows-release preset and its
-# zip (cpack), checks what the zip holds, that quenlo.exe is stripped and carries its version
-# resource and manifest (read back with the mingw-w64 tools), that the texts have CR LF line
+# The release a Windows user downloads, of one kind (win64, the default, or win32), end to
+# end: builds the kind's release preset (windows-release, windows32-release) and its zip
+# (cpack), checks what the zip holds, that quenlo.exe is of its kind, stripped and carries its
+# version resource and manifest (read back with the mingw-w64 tools), that the texts have CR LF line
 # ends, and runs the unpacked quenlo.exe on examples/ under Wine: its data files and dump must
 # be the Linux build's bytes. Called by .ci/windows.sh, which has set up Wine (for KIND) and
 # made the Linux build's output of the sample in SAMPLE/linux and SAMPLE/linux.dump.
