@@ -111,6 +111,7 @@ start=$SECONDS
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 file "$build/quenlo.exe"
+python3 tools/check_build_flags.py "$build"
 echo "== DLLs quenlo.exe imports (system DLLs only)"
 "$triplet-objdump" -p "$build/quenlo.exe" | grep 'DLL Name'
 ctest --preset "$preset" -j "$jobs"
