@@ -69,6 +69,16 @@ fi
 # debug output (it would mix with the programs' standard error), no Mono or Gecko installer,
 # no X display. Names and screen text reach the terminal through the locale's code page.
 export WINEPREFIX="$PWD/$prefix"
+# Debian's wine starts Wine's 32-bit loader first wherever Wine's 32-bit part is installed (the
+# win32 kind installs it), and that loader starts a 64-bit program as a process of its own:
+# the whole runs would then watch and signal the wrong process, and the library they preload
+# would reach a loader that cannot load it. The 64-bit kind starts the 64-bit loader itself,
+# as `wine` does where only Wine's 64-bit part is installed.
+if [ "$kind" = win64 ] && [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ]; then
+    mkdir -p build/wine64-loader
+    ln -sfn /usr/lib/wine/wine64 build/wine64-loader/wine
+    export PATH="$PWD/build/wine64-loader:$PATH" WINELOADER=/usr/lib/wine/wine64
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
