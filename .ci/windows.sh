@@ -70,13 +70,16 @@ fi
 # no X display. Names and screen text reach the terminal through the locale's code page.
 export WINEPREFIX="$PWD/$prefix"
 # Debian's wine starts Wine's 32-bit loader first wherever Wine's 32-bit part is installed (the
-# win32 kind installs it), and that loader starts a 64-bit program as a process of its own:
-# the whole runs would then watch and signal the wrong process, and the library they preload
-# would reach a loader that cannot load it. The 64-bit kind starts the 64-bit loader itself,
-# as `wine` does where only Wine's 64-bit part is installed.
+# win32 kind installs it), and so does the 64-bit loader when it is started by the name wine:
+# that loader starts a 64-bit program as a process of its own, so the whole runs would watch
+# and signal the wrong process, and the library they preload would reach a loader that
+# cannot load it. The 64-bit kind starts the 64-bit loader by its own name, as `wine` does
+# where only Wine's 64-bit part is installed: `wine` on PATH is a script that does that.
 if [ "$kind" = win64 ] && [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ]; then
     mkdir -p build/wine64-loader
-    ln -sfn /usr/lib/wine/wine64 build/wine64-loader/wine
+    rm -f build/wine64-loader/wine
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >build/wine64-loader/wine
+    chmod 755 build/wine64-loader/wine
     export PATH="$PWD/build/wine64-loader:$PATH" WINELOADER=/usr/lib/wine/wine64
 fi
 export WINEDEBUG=-all
@@ -124,6 +127,9 @@ file "$build/quenlo.exe"
 python3 tools/check_build_flags.py "$build"
 echo "== DLLs quenlo.exe imports (system DLLs only)"
 "$triplet-objdump" -p "$build/quenlo.exe" | grep 'DLL Name'
+echo "== the functions it takes from KERNEL32.dll (held to Windows Vista's by the headers)"
+"$triplet-objdump" -p "$build/quenlo.exe" | sed -n '/DLL Name: KERNEL32.dll/,/DLL Name:/p' |
+    awk 'NF >= 3 && $1 ~ /^[0-9a-f]+$/ && $NF ~ /^[A-Za-z]/ {print $NF}' | paste -sd' ' -
 ctest --preset "$preset" -j "$jobs"
 
 echo "== the console's cell output, in an 80 x 25 tmux pane under Wine"
