@@ -131,6 +131,9 @@ TEST_F(BlackboxConversion, ReadOnlyListIsReadAndLeftAlone) {
 // two records, then zeros (a sparse file), which end the list quietly after them.
 TEST_F(BlackboxConversion, AListOfMoreThan4GiBIsConvertedAsAnyOther) {
     constexpr std::uintmax_t kLength = 4294967296ULL + 100;
+    if (!mayWriteFileOf(kLength)) {
+        GTEST_SKIP() << "RLIMIT_FSIZE keeps this process from making a file of 4 GiB";
+    }
     const std::string records = kThreeRecords.substr(0, 2 * 96);
     writeFile(dir_ / "DIR.LST", records);
     std::filesystem::resize_file(dir_ / "DIR.LST", kLength);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,8 +101,7 @@ TEST(PosixFileSystem, SizesAndPositionsPast4GiBAreTheFilesOwn) {
     constexpr std::uint64_t k2GiB = 2147483648ULL;
     constexpr std::uint64_t k4GiB = 4294967296ULL;
     constexpr std::uint64_t kLength = k4GiB + 4096;
-    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-                        limit.rlim_cur < kLength) {
+    if (!test::mayWriteFileOf(kLength)) {
         GTEST_SKIP() << "RLIMIT_FSIZE keeps this process from making a file of 4 GiB";
     }
     const test::TempDir dir;
