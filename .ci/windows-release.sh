@@ -1,33 +1,41 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release a Windows user downloads, end to end: builds the windows-release preset and its
-# zip (cpack), checks what the zip holds, that quenlo.exe is stripped and carries its version
-# resource and manifest (read back with the mingw-w64 tools), that the texts have CR LF line
+# The release a Windows user downloads, of one kind (win64, the default, or win32), end to
+# end: builds the kind's release preset (windows-release, windows32-release) and its zip
+# (cpack), checks what the zip holds, that quenlo.exe is of its kind, stripped and carries its
+# version resource and manifest (read back with the mingw-w64 tools), that the texts have CR LF line
 # ends, and runs the unpacked quenlo.exe on examples/ under Wine: its data files and dump must
-# be the Linux build's bytes. Called by .ci/windows.sh, which has set up Wine and made the
-# Linux build's output of the sample in SAMPLE/linux and SAMPLE/linux.dump.
+# be the Linux build's bytes. Called by .ci/windows.sh, which has set up Wine (for KIND) and
+# made the Linux build's output of the sample in SAMPLE/linux and SAMPLE/linux.dump.
 #
-#     .ci/windows-release.sh SAMPLE      # JOBS=N for N build jobs (default: all processors)
+#     .ci/windows-release.sh SAMPLE [win64|win32]   # JOBS=N for N build jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sample=$1
+kind=${2:-win64}
 version=2.0R
-name=quenlo-$version-win64
-build=build/windows-release
+name=quenlo-$version-$kind
 jobs=${JOBS:-$(nproc)}
 fail() {
     echo "windows-release.sh: $*" >&2
     exit 1
 }
+# The kind's preset, tools and the processor its manifest names.
+case "$kind" in
+    win64) preset=windows-release triplet=x86_64-w64-mingw32 processor=amd64 format=pei-x86-64 ;;
+    win32) preset=windows32-release triplet=i686-w64-mingw32 processor=x86 format=pei-i386 ;;
+    *) fail "no such kind: $kind (win64 or win32)" ;;
+esac
+build=build/$preset
 
-cmake --preset windows-release
-cmake --build --preset windows-release -j "$jobs"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
 rm -f "$build/$name.zip"
 (cd "$build" && cpack -G ZIP)
 zip=$build/$name.zip
 [ -f "$zip" ] || fail "$zip was not made; found: $(ls "$build"/*.zip 2>/dev/null)"
 
-unpacked=build/windows-zip
+unpacked=build/$preset-zip
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
@@ -37,25 +45,29 @@ expected="./$name/CHANGELOG.txt ./$name/LICENSE.txt ./$name/README.txt ./$name/W
 exe=$unpacked/$name/quenlo.exe
 echo "$zip: $(stat -c %s "$zip") bytes; quenlo.exe $(stat -c %s "$exe") bytes"
 
+# Of its kind: a 64-bit or a 32-bit program.
+"$triplet-objdump" -f "$exe" | grep -q "file format $format" ||
+    fail "quenlo.exe is not $format: $("$triplet-objdump" -f "$exe" | grep 'file format')"
 # Stripped: no debug sections, no symbol table.
-if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then fail "quenlo.exe has debug sections"; fi
-x86_64-w64-mingw32-objdump -t "$exe" | grep -q '^no symbols' || fail "quenlo.exe has symbols"
+if "$triplet-objdump" -h "$exe" | grep -q '\.debug'; then fail "quenlo.exe has debug sections"; fi
+"$triplet-objdump" -t "$exe" | grep -q '^no symbols' || fail "quenlo.exe has symbols"
 # The resources: a version (type 16) and a manifest (type 24, number 1).
-resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p')
+resources=$("$triplet-objdump" -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p')
 grep -q 'Entry: ID: 0x000010' <<<"$resources" || fail "quenlo.exe has no version resource"
 grep -q 'Entry: ID: 0x000018' <<<"$resources" || fail "quenlo.exe has no manifest"
-texts=$(x86_64-w64-mingw32-strings -el "$exe")
+texts=$("$triplet-strings" -el "$exe")
 for text in "Quenlo" "$version" "PCBoard DIR.LST to TOVARIN dat file converter" \
     "$(grep -m1 '^Copyright ' LICENSE)"; do
     grep -qxF "$text" <<<"$texts" || fail "the version resource lacks \"$text\""
 done
-manifest=$(x86_64-w64-mingw32-strings "$exe")
+manifest=$("$triplet-strings" "$exe")
 for text in '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
     '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
-    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
+    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' \
+    "processorArchitecture=\"$processor\""; do
     grep -qF "$text" <<<"$manifest" || fail "the manifest lacks $text"
 done
-echo "quenlo.exe: stripped; version resource $version; manifest long-path aware, Windows 7 to 11"
+echo "quenlo.exe: $format, stripped; version resource $version; manifest for $processor, long-path aware, Windows 7 to 11"
 
 # Every line of the texts ends with CR LF.
 for text in README LICENSE CHANGELOG WINDOWS; do

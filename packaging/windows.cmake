@@ -1,10 +1,20 @@
 # SPDX-License-Identifier: MIT
 # Windows: what quenlo.exe carries (a version resource and an application manifest) and the
 # release a Windows user downloads, made by `cpack -G ZIP` in a Windows build:
-# quenlo-<version>-win64.zip with quenlo.exe stripped, README.txt, WINDOWS.txt, LICENSE.txt
-# and CHANGELOG.txt (CR LF line ends), in a folder of the zip's own name. The Release build
-# for it is the windows-release preset (`cpack --preset windows-release`).
+# quenlo-<version>-win64.zip (64-bit) or quenlo-<version>-win32.zip (32-bit) with quenlo.exe
+# stripped, README.txt, WINDOWS.txt, LICENSE.txt and CHANGELOG.txt (CR LF line ends), in a
+# folder of the zip's own name. The Release builds for them are the windows-release and
+# windows32-release presets (`cpack --preset windows-release`, `--preset windows32-release`).
 enable_language(RC)
+
+# The kind of Windows: the zip's name and the manifest's processor.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(QUENLO_WINDOWS_KIND win64)
+  set(QUENLO_MANIFEST_PROCESSOR amd64)
+else()
+  set(QUENLO_WINDOWS_KIND win32)
+  set(QUENLO_MANIFEST_PROCESSOR x86)
+endif()
 
 set(QUENLO_WINDOWS_DIR ${PROJECT_BINARY_DIR}/windows-release-files)
 set(QUENLO_VENDOR "The Quenlo authors")
@@ -46,4 +56,4 @@ add_custom_target(quenlo_windows_texts ALL DEPENDS ${QUENLO_WINDOWS_TEXTS})
 install(TARGETS quenlo RUNTIME DESTINATION . COMPONENT windows_release EXCLUDE_FROM_ALL)
 install(FILES ${QUENLO_WINDOWS_TEXTS} DESTINATION . COMPONENT windows_release EXCLUDE_FROM_ALL)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};windows_release;/")
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${QUENLO_VERSION}-win64")
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${QUENLO_VERSION}-${QUENLO_WINDOWS_KIND}")

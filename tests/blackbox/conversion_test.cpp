@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -124,6 +125,27 @@ TEST_F(BlackboxConversion, ReadOnlyListIsReadAndLeftAlone) {
     EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
     EXPECT_EQ(readFile(dir_ / "DIR.LST"), dirList);
     EXPECT_TRUE(showsScreen(run, panelShowing(kFirst, 1)));
+}
+
+// A list of more than 4 GiB, which a 32-bit system (armhf) opens only with 64-bit file offsets:
+// two records, then zeros (a sparse file), which end the list quietly after them.
+TEST_F(BlackboxConversion, AListOfMoreThan4GiBIsConvertedAsAnyOther) {
+    constexpr std::uintmax_t kLength = 4294967296ULL + 100;
+    if (!mayWriteFileOf(kLength)) {
+        GTEST_SKIP() << "RLIMIT_FSIZE keeps this process from making a file of 4 GiB";
+    }
+    const std::string records = kThreeRecords.substr(0, 2 * 96);
+    writeFile(dir_ / "DIR.LST", records);
+    std::filesystem::resize_file(dir_ / "DIR.LST", kLength);
+    const RunResult run = runQuenlo({"q.cfg"}, dir_.path());
+
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(dir_ / "2.dat"), expectedDataFile(kSecond, 2));
+    EXPECT_EQ(entries(dir_.path()),
+              (std::vector<std::string>{"1.dat", "2.dat", "DIR.LST", "q.cfg"}));
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "DIR.LST"), kLength);
+    EXPECT_TRUE(showsScreen(run, panelShowing(kSecond, 2)));
 }
 
 // A list of two whole records followed by a tail of fewer than 96 bytes.

@@ -4,9 +4,6 @@
 #include "files/file_table.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -197,16 +194,6 @@ class LongListFileSystem : public FileSystem {
     HostStatus lockWorkingDirectory() override { return {}; }
 };
 
-// Whether this process may write a file of `length` bytes.
-bool mayGrowTo([[maybe_unused]] std::uintmax_t length) {
-#ifndef _WIN32
-    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < length) {
-        return false;
-    }
-#endif
-    return true;
-}
-
 TEST_F(FileOps, ARecordEndingPastTheLast32BitPositionIs63) {
     struct Case {
         std::int64_t position;
@@ -229,7 +216,7 @@ TEST_F(FileOps, ARecordEndingPastTheLast32BitPositionIs63) {
     longListFiles.open(1, "DIR.LST", FileMode::Random);
     std::vector<List> lists = {{"the host's long list", longListFiles, 'r'}};
     constexpr std::uintmax_t kSparseLength = 2147483648ULL + 100;
-    const bool sparseFile = mayGrowTo(kSparseLength);
+    const bool sparseFile = mayWriteFileOf(kSparseLength);
     if (sparseFile) {
         writeFile(dir / "HUGE", "");
         std::filesystem::resize_file(dir / "HUGE", kSparseLength);

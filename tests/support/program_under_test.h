@@ -12,7 +12,7 @@
 //
 // With QUENLO_TEST_EMULATED_PROGRAM set to the words, separated by blanks, that start another
 // processor's quenlo under an emulator (qemu-aarch64 with the arm64 dynamic loader and the
-// program: .ci/arm64.sh), every whole run starts those words instead; the first is looked up on
+// program: .ci/arm.sh), every whole run starts those words instead; the first is looked up on
 // PATH. Cases that rest on what the emulator does not pass on to the program skip and say why.
 #pragma once
 
@@ -32,6 +32,12 @@ bool underWine();
 // The whole-run tests start a quenlo under an emulator; emulatorName() is its first word's name.
 bool underEmulator();
 std::string emulatorName();
+
+// The fault library (tests/preload, built for the build machine) reaches the program's writes
+// and closes: those of this build's quenlo, and of quenlo.exe under a Wine of the build
+// machine's word size, whose writes go through the library's. Not a quenlo.exe of the other
+// word size (a 32-bit one under 32-bit Wine), nor a quenlo under an emulator.
+bool faultLibraryReachesProgram();
 
 // The environment entries ("NAME=value") a run of the program gets on top of the test's own.
 std::vector<std::string> programEnvironment();

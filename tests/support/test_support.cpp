@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support/test_support.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +39,16 @@ TempDir::~TempDir() {
                                      std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool mayWriteFileOf([[maybe_unused]] std::uintmax_t length) {
+#ifndef _WIN32
+    if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                        limit.rlim_cur < length) {
+        return false;
+    }
+#endif
+    return true;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

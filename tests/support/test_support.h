@@ -3,6 +3,7 @@
 // program as a user would.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// Whether this process may write a file of `length` bytes (RLIMIT_FSIZE): past the limit a
+// write raises SIGXFSZ.
+bool mayWriteFileOf(std::uintmax_t length);
 
 // One DIR.LST record: fields padded with blanks to 30, 30 and 35 bytes, then `last`.
 std::string record(const std::string& directoryPath, const std::string& diskPath,

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+#include "host/posix/wide_types.h"
 #include "host/unique_handle.h"
 
 namespace quenlo {

@@ -3,12 +3,15 @@
 // the answers of the system calls it retries or takes in parts, scripted.
 #include "host/posix/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +91,58 @@ TEST(PosixFileSystem, ALongNameOfWindowsIsABadName) {
         files.closeAll();
     }
     EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"x"});
+}
+
+// Sizes and positions past 2^31 and 2^32, which a 32-bit system (armhf) gives only with 64-bit
+// file offsets: a sparse file of more than 4 GiB opens for reading and for writing, with its
+// length, its identity and its bytes past 2 GiB and 4 GiB in their places, and is cut to a
+// length past 4 GiB.
+TEST(PosixFileSystem, SizesAndPositionsPast4GiBAreTheFilesOwn) {
+    constexpr std::uint64_t k2GiB = 2147483648ULL;
+    constexpr std::uint64_t k4GiB = 4294967296ULL;
+    constexpr std::uint64_t kLength = k4GiB + 4096;
+    if (!test::mayWriteFileOf(kLength)) {
+        GTEST_SKIP() << "RLIMIT_FSIZE keeps this process from making a file of 4 GiB";
+    }
+    const test::TempDir dir;
+    const test::ScopedCwd cwd(dir.path());
+    const struct Mark {
+        std::uint64_t offset;
+        std::string bytes;
+    } marks[] = {{k2GiB + 5, "past 2 GiB"}, {k4GiB + 5, "past 4 GiB"}, {kLength - 4, "end!"}};
+    {
+        const Descriptor fd(::open("HUGE", O_WRONLY | O_CREAT | O_EXCL, 0644));
+        ASSERT_GE(fd.get(), 0) << std::strerror(errno);
+        for (const Mark& mark : marks) {
+            ASSERT_EQ(::pwrite(fd.get(), mark.bytes.data(), mark.bytes.size(),
+                               static_cast<off_t>(mark.offset)),
+                      static_cast<ssize_t>(mark.bytes.size()))
+                << std::strerror(errno);
+        }
+    }
+    PosixFileSystem files;
+    const OpenResult reading = files.openForReading(HostPath{false, {"HUGE"}});
+    ASSERT_EQ(reading.failure, HostFailure::None) << reading.reason;
+    for (const Mark& mark : marks) {
+        std::string buffer(mark.bytes.size() + 8, '?');
+        const IoResult got = files.readAt(reading.handle, static_cast<std::int64_t>(mark.offset),
+                                          {buffer.data(), buffer.size()});
+        EXPECT_EQ(got.failure, HostFailure::None) << got.reason;
+        EXPECT_EQ(buffer.substr(0, got.count), kLength - mark.offset > buffer.size()
+                                                   ? mark.bytes + std::string(8, '\0')
+                                                   : mark.bytes)
+            << mark.bytes;
+    }
+    EXPECT_NE(files.identity(reading.handle), FileId{});
+    EXPECT_EQ(files.close(reading.handle).failure, HostFailure::None);
+
+    const OpenResult writing =
+        files.openForWriting(HostPath{false, {"HUGE"}}, [](const FileId&) { return false; });
+    ASSERT_EQ(writing.failure, HostFailure::None) << writing.reason;
+    EXPECT_EQ(writing.length, kLength);
+    EXPECT_EQ(files.truncate(writing.handle, k4GiB + 1).failure, HostFailure::None);
+    EXPECT_EQ(files.close(writing.handle).failure, HostFailure::None);
+    EXPECT_EQ(std::filesystem::file_size(dir / "HUGE"), k4GiB + 1);
 }
 
 TEST(PosixCalls, ABlockReadGoesOnAfterShortAndInterruptedReadsWithEveryByteInItsPlace) {

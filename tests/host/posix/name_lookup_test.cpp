@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "host/posix/name_lookup.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +55,38 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "BOTH"})).name, "Both");
     // Every letter folds, A and Z included.
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"PCB", "ZONE.Z"})).name, "zone.z");
+}
+
+// Directory offsets past 2^31, as ext4, NFS, btrfs and XFS give them (a hash of the name), which
+// a 32-bit system (armhf) reads only with 64-bit file offsets: the directory is read whole, and
+// every name in it is found in another case.
+TEST(NameLookup, ADirectoryWithOffsetsPast31BitsIsReadWhole) {
+    TempDir dir;
+    constexpr int kNames = 40;
+    for (int i = 0; i < kNames; ++i) writeFile(dir / ("area" + std::to_string(i) + ".lst"), "x");
+    int read = 0;
+    bool pastThe31Bits = false;
+    {
+        const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.path().c_str()), ::closedir);
+        ASSERT_NE(stream, nullptr) << std::strerror(errno);
+        errno = 0;
+        while (const dirent* entry = ::readdir(stream.get())) {
+            ++read;
+            pastThe31Bits = pastThe31Bits || entry->d_off > INT32_MAX;
+            errno = 0;
+        }
+        ASSERT_EQ(errno, 0) << "the directory could not be read: " << std::strerror(errno);
+    }
+    EXPECT_EQ(read, kNames + 2);  // with . and ..
+    if (!pastThe31Bits) GTEST_SKIP() << "this file system's directory offsets are all below 2^31";
+    NameLookup lookup;
+    for (int i = 0; i < kNames; ++i) {
+        const std::string name = "area" + std::to_string(i) + ".lst";
+        const ResolvedPath found =
+            lookup.resolve(absolutePath(dir.path(), {"AREA" + name.substr(4)}));
+        EXPECT_EQ(found.failure, HostFailure::None) << name;
+        EXPECT_EQ(found.name, name);
+    }
 }
 
 // A directory found once is found again by its path, component by component: two paths whose
