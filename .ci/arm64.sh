@@ -79,7 +79,7 @@ QUENLO_TEST_EMULATED_PROGRAM="$emulated $PWD/build/arm64/quenlo" \
 
 echo "== quenlo_${version}_arm64.deb"
 rm -f build/arm64/*.deb
-(cd build/arm64 && cpack -G DEB)
+cmake --workflow --preset arm64-release
 deb="build/arm64/quenlo_${version}_arm64.deb"
 [ -f "$deb" ] || fail "$deb was not made; found: $(ls build/arm64/*.deb 2>/dev/null)"
 dpkg-deb --info "$deb"
