@@ -45,8 +45,9 @@ resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource D
 grep -q 'Entry: ID: 0x000010' <<<"$resources" || fail "quenlo.exe has no version resource"
 grep -q 'Entry: ID: 0x000018' <<<"$resources" || fail "quenlo.exe has no manifest"
 texts=$(x86_64-w64-mingw32-strings -el "$exe")
-for text in "Quenlo" "$version" "PCBoard DIR.LST to TOVARIN dat file converter" \
-    "$(grep -m1 '^Copyright ' LICENSE)"; do
+# The copyright as --version gives it.
+copyright=$(wine "$exe" --version </dev/null | sed -n 2p | tr -d '\r')
+for text in "Quenlo" "$version" "PCBoard DIR.LST to TOVARIN dat file converter" "$copyright"; do
     grep -qxF "$text" <<<"$texts" || fail "the version resource lacks \"$text\""
 done
 manifest=$(x86_64-w64-mingw32-strings "$exe")

@@ -180,6 +180,14 @@ include(CPack)
 
 # The man page and the changelog are written by hand: they must name this version.
 if(QUENLO_TESTS)
+  # The Windows zip's README.txt, made from README.md, names only what the zip holds: a README
+  # edited here that would break the Windows build fails a test of every build.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/zip_texts.cmake)
+  add_test(NAME zip_readme_names_only_what_the_zip_holds
+           COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md
+                   -DOUTPUT=${PROJECT_BINARY_DIR}/zip-readme-check/README.zip.md
+                   -DTEXTS=${QUENLO_ZIP_TEXTS_ARGUMENT}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/windows/zip_readme.cmake)
   add_test(NAME man_page_names_the_version
            COMMAND grep -q -F "\"Quenlo ${QUENLO_VERSION}\"" ${PROJECT_SOURCE_DIR}/man/quenlo.1)
   add_test(NAME changelog_has_an_entry_for_the_version
