@@ -40,6 +40,7 @@ echo "$zip: $(stat -c %s "$zip") bytes; quenlo.exe $(stat -c %s "$exe") bytes"
 # Stripped: no debug sections, no symbol table.
 if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then fail "quenlo.exe has debug sections"; fi
 x86_64-w64-mingw32-objdump -t "$exe" | grep -q '^no symbols' || fail "quenlo.exe has symbols"
+if grep -qaF "$PWD" "$exe"; then fail "quenlo.exe holds the folder it was built in, $PWD"; fi
 # The resources: a version (type 16) and a manifest (type 24, number 1).
 resources=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p')
 grep -q 'Entry: ID: 0x000010' <<<"$resources" || fail "quenlo.exe has no version resource"
