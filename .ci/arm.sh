@@ -98,7 +98,7 @@ echo "whole-run and terminal tests: $((SECONDS - start)) s"
 
 echo "== quenlo_${version}_$kind.deb"
 rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB)
+cmake --workflow --preset "$kind-release"
 deb="$build/quenlo_${version}_$kind.deb"
 [ -f "$deb" ] || fail "$deb was not made; found: $(ls "$build"/*.deb 2>/dev/null)"
 dpkg-deb --info "$deb"

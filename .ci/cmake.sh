@@ -6,6 +6,7 @@
 #   - the compilation database written unless the user says otherwise (on by default, off
 #     with -DCMAKE_EXPORT_COMPILE_COMMANDS=OFF or with it in the environment);
 #   - CPPFLAGS on the compiler's command lines, as CXXFLAGS are;
+#   - CMAKE_BUILD_TYPE=None (debhelper's) adds no flags of a build type to a packager's own;
 #   - no ctest that reports a pass when there are no tests: without GoogleTest (none
 #     installed, no sources) ctest fails and says why; with BUILD_TESTING=OFF it finds none;
 #   - the source package (package_source) holds exactly the files git has, nothing of
@@ -48,6 +49,21 @@ CMAKE_EXPORT_COMPILE_COMMANDS=OFF configure database-off-env -DBUILD_TESTING=OFF
     fail "CMAKE_EXPORT_COMPILE_COMMANDS=OFF in the environment still wrote compile_commands.json"
 echo "compile_commands.json: written by default, not with it off (option or environment);" \
     "CPPFLAGS reach the compiler"
+
+echo "== CMAKE_BUILD_TYPE=None: the packager's optimisation alone"
+CXXFLAGS="-O1" configure build-type-none -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None
+python3 - "$checks/build-type-none/compile_commands.json" <<'EOF'
+import json
+import shlex
+import sys
+
+for entry in json.load(open(sys.argv[1], encoding="utf-8")):
+    words = entry.get("arguments") or shlex.split(entry["command"])
+    added = [w for w in words if (w.startswith("-O") and w != "-O1") or w in ("-DNDEBUG", "-g")]
+    if "-O1" not in words or added:
+        sys.exit(f"cmake.sh: {entry['file']}: not CXXFLAGS' -O1 alone: {' '.join(words)}")
+EOF
+echo "CMAKE_BUILD_TYPE=None: CXXFLAGS' -O1 alone, no -O2, -O3, -g or -DNDEBUG added"
 
 echo "== no test that passes when there are no tests"
 configure no-googletest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \

@@ -4,8 +4,8 @@
 # package_source makes (.ci/cmake.sh checks that it holds git's files) unpacked, made into the
 # source package (.dsc) with dpkg-source and built with `dpkg-buildpackage -us -uc -b`
 # (debhelper runs the tests in dh_auto_test); the source package and the binary ones checked
-# with `lintian -I --pedantic` (any tag fails), the program with hardening-check, and the
-# build's log free of compiler warnings. Needs cmake, debhelper, dpkg-dev, devscripts
+# with `lintian -I --pedantic` (any tag fails), the program with hardening-check and for its
+# build folder (no string may hold it), and the build's log free of compiler warnings. Needs cmake, debhelper, dpkg-dev, devscripts
 # (hardening-check), lintian and the Build-Depends of debian/control; CI (.ci/run) installs
 # them.
 #
@@ -60,3 +60,8 @@ dpkg-deb --extract "$deb" "$work/unpacked"
 # In full but for control flow integrity: Debian 12's start files and libraries carry no
 # IBT/SHSTK marks, so no program linked with them has the note.
 hardening-check --nocfprotection "$work/unpacked/usr/bin/quenlo"
+# No string of the packaged program holds the folder it was built in.
+if grep -qaF "$PWD/$work" "$work/unpacked/usr/bin/quenlo"; then
+    fail "the packaged program holds its build folder $PWD/$work"
+fi
+echo "$work/unpacked/usr/bin/quenlo: no string holds $PWD/$work"

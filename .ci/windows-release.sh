@@ -51,13 +51,15 @@ echo "$zip: $(stat -c %s "$zip") bytes; quenlo.exe $(stat -c %s "$exe") bytes"
 # Stripped: no debug sections, no symbol table.
 if "$triplet-objdump" -h "$exe" | grep -q '\.debug'; then fail "quenlo.exe has debug sections"; fi
 "$triplet-objdump" -t "$exe" | grep -q '^no symbols' || fail "quenlo.exe has symbols"
+if grep -qaF "$PWD" "$exe"; then fail "quenlo.exe holds the folder it was built in, $PWD"; fi
 # The resources: a version (type 16) and a manifest (type 24, number 1).
 resources=$("$triplet-objdump" -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p')
 grep -q 'Entry: ID: 0x000010' <<<"$resources" || fail "quenlo.exe has no version resource"
 grep -q 'Entry: ID: 0x000018' <<<"$resources" || fail "quenlo.exe has no manifest"
 texts=$("$triplet-strings" -el "$exe")
-for text in "Quenlo" "$version" "PCBoard DIR.LST to TOVARIN dat file converter" \
-    "$(grep -m1 '^Copyright ' LICENSE)"; do
+# The copyright as --version gives it.
+copyright=$(wine "$exe" --version </dev/null | sed -n 2p | tr -d '\r')
+for text in "Quenlo" "$version" "PCBoard DIR.LST to TOVARIN dat file converter" "$copyright"; do
     grep -qxF "$text" <<<"$texts" || fail "the version resource lacks \"$text\""
 done
 manifest=$("$triplet-strings" "$exe")

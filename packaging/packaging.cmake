@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# What an install puts beside the program (the man page, the copyright file, the changelog)
-# and the Debian package CPack builds from that install: quenlo_<version>_<arch>.deb.
+# What an install puts: the program and beside it the man page, the copyright file and the
+# changelog; and the Debian package CPack builds from that install: quenlo_<version>_<arch>.deb.
 
 # What both Debian packages (this one and the source package's) say of themselves is kept in
 # one place, debian/control: the maintainer, section, priority, summary and description. The
@@ -70,22 +70,59 @@ endif()
 add_custom_target(quenlo_docs ALL DEPENDS ${QUENLO_INSTALLED_DOCS})
 list(GET QUENLO_INSTALLED_DOCS 0 QUENLO_MAN_PAGE)
 list(GET QUENLO_INSTALLED_DOCS 1 QUENLO_CHANGELOG)
+
+# The directories an install makes are open to every user (0755), whatever the umask of the one
+# who installs or packages: documents under /usr/local, or in a package, that only the owner's
+# group may read are of no use, and Debian wants 0755. CMake makes them with the umask applied
+# (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS too), so the install notes first which of the
+# directories it installs into are not there yet, and opens those at its end; directories that
+# were there are left as they are.
+set(QUENLO_INSTALL_DIRECTORIES ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_DOCDIR})
+install(CODE "
+  set(quenlo_made_directories \"\")
+  foreach(directory IN ITEMS ${QUENLO_INSTALL_DIRECTORIES})
+    if(NOT IS_ABSOLUTE \"\${directory}\")
+      set(directory \"\${CMAKE_INSTALL_PREFIX}/\${directory}\")
+    endif()
+    set(directory \"\$ENV{DESTDIR}\${directory}\")
+    while(NOT EXISTS \"\${directory}\")
+      list(APPEND quenlo_made_directories \"\${directory}\")
+      get_filename_component(directory \"\${directory}\" DIRECTORY)
+    endwhile()
+  endforeach()")
+
+install(TARGETS quenlo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QUENLO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QUENLO_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence in the machine-readable form of Debian's copyright files.
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A stripped install (cpack, cmake --install --strip) also drops the sections dh_strip drops from
-# a program: .comment (the compiler's name and version) and .note.
+# a program: .comment (the compiler's name and version) and .note. The program is where the
+# install put it: in an absolute bin directory as it is, else below the prefix of the install
+# (which cmake --install --prefix may change).
 if(NOT WIN32)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
+      set(quenlo_bin_dir \"${CMAKE_INSTALL_BINDIR}\")
+      if(NOT IS_ABSOLUTE \"\${quenlo_bin_dir}\")
+        set(quenlo_bin_dir \"\${CMAKE_INSTALL_PREFIX}/\${quenlo_bin_dir}\")
+      endif()
       execute_process(
         COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quenlo>\"
+                \"\$ENV{DESTDIR}\${quenlo_bin_dir}/$<TARGET_FILE_NAME:quenlo>\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endif()
+
+# The last rule of the install: the directories it made, open to every user.
+install(CODE "
+  list(REMOVE_DUPLICATES quenlo_made_directories)
+  foreach(directory IN LISTS quenlo_made_directories)
+    file(CHMOD \"\${directory}\" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenlo)
@@ -95,6 +132,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${QUENLO_CONTROL_Description}")
 list(JOIN QUENLO_CONTROL_DESCRIPTION_LINES "\n" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/open_staged_directories.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "${QUENLO_CONTROL_Section}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "${QUENLO_CONTROL_Priority}")
@@ -142,6 +180,14 @@ include(CPack)
 
 # The man page and the changelog are written by hand: they must name this version.
 if(QUENLO_TESTS)
+  # The Windows zip's README.txt, made from README.md, names only what the zip holds: a README
+  # edited here that would break the Windows build fails a test of every build.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/zip_texts.cmake)
+  add_test(NAME zip_readme_names_only_what_the_zip_holds
+           COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md
+                   -DOUTPUT=${PROJECT_BINARY_DIR}/zip-readme-check/README.zip.md
+                   -DTEXTS=${QUENLO_ZIP_TEXTS_ARGUMENT}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/windows/zip_readme.cmake)
   add_test(NAME man_page_names_the_version
            COMMAND grep -q -F "\"Quenlo ${QUENLO_VERSION}\"" ${PROJECT_SOURCE_DIR}/man/quenlo.1)
   add_test(NAME changelog_has_an_entry_for_the_version

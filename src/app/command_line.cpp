@@ -45,10 +45,12 @@ constexpr Words kHelpDriveVariable = {
     "                      DIR; without it C:\\PCB\\DIR.LST is /PCB/DIR.LST\n",
     ""};
 constexpr std::string_view kHelpNoColor =
-    "  NO_COLOR            when set, the screen is drawn without colours\n";
+    "  NO_COLOR            set and not empty: the screen is drawn without colours\n";
 constexpr Words kHelpTerm = {
     "  TERM                unset or dumb: the final screen is printed as text\n", ""};
 
+// The exit statuses. A drive is a name of the host's own on Windows only, where one that does
+// not exist is 68 too; an interrupt is a signal on POSIX, a console event on Windows.
 constexpr std::string_view kHelpExitStatus =
     "Exit status:\n"
     "  0       the whole list was converted\n"
@@ -57,20 +59,27 @@ constexpr std::string_view kHelpExitStatus =
     "          follows it; among them 5 a blank directory path, 52 an empty name,\n"
     "          53 file not found, 55 a data file that is the open DIR.LST, 57 device\n"
     "          I/O error, 61 disk full, 62 a file that ends early, 63 a DIR.LST that\n"
-    "          cannot be positioned, 64 bad file name, 67 too many files, 68 no such\n"
-    "          drive, 70 permission denied (another run in the directory), 71 disk\n"
-    "          not ready, 72 disk-media error, 75 path/file access error, 76 path\n"
-    "          not found\n"
+    "          cannot be positioned, 64 bad file name, 67 too many files,\n";
+constexpr Words kHelpDriveStatus = {
+    "          68 a drive that is no letter (1:), 70 permission denied (another\n"
+    "          run in the directory), 71 disk not ready, 72 disk-media error,\n"
+    "          75 path/file access error, 76 path not found\n",
+    "          68 a drive that does not exist or is no letter (1:), 70 permission\n"
+    "          denied (another run in the directory), 71 disk not ready, 72\n"
+    "          disk-media error, 75 path/file access error, 76 path not found\n"};
+constexpr std::string_view kHelpOutputStatus =
     "  61, 57  standard output could not be written (61 a full device, 57 any\n"
-    "          other failure), in a run without a failure of its own\n"
-    "  128+N   interrupted by signal N; this status comes first\n";
+    "          other failure), in a run without a failure of its own\n";
+constexpr Words kHelpInterruptStatus = {
+    "  128+N   interrupted by signal N; this status comes first\n",
+    "  130     interrupted by Ctrl-C or Ctrl-Break (129 the console was closed,\n"
+    "          143 a logoff or shutdown); this status comes first\n"};
 
 constexpr Words kHelpMore = {"The whole manual: man quenlo.\n",
                              "The whole manual: README.txt, which comes with quenlo.exe.\n"};
 
 constexpr Words kCurrentDirectory = {"./", ".\\"};
 
-constexpr std::string_view kCopyright = "Copyright (C) 2026 The Quenlo authors\n";
 constexpr std::string_view kLicence =
     "License MIT: <https://opensource.org/license/mit>.\n"
     "This is free software: you are free to change and redistribute it.\n"
@@ -118,10 +127,13 @@ std::string helpText(CommandLineStyle style) {
         std::string(kCurrentDirectory.in(style)) + "--help or -- --help.\n";
     const std::string environment = "Environment:\n" + std::string(kHelpDriveVariable.in(style)) +
                                     std::string(kHelpNoColor) + std::string(kHelpTerm.in(style));
+    const std::string exitStatus =
+        std::string(kHelpExitStatus) + std::string(kHelpDriveStatus.in(style)) +
+        std::string(kHelpOutputStatus) + std::string(kHelpInterruptStatus.in(style));
     std::string text;
     for (const std::string_view part :
          {std::string_view(usage), kHelpDescription, std::string_view(options),
-          std::string_view(environment), kHelpExitStatus}) {
+          std::string_view(environment), std::string_view(exitStatus)}) {
         text += part;
         text += '\n';
     }
@@ -134,6 +146,7 @@ std::string versionText() {
     text += kVersion;
     text += '\n';
     text += kCopyright;
+    text += '\n';
     text += kLicence;
     return text;
 }

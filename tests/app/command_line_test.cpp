@@ -79,6 +79,12 @@ TEST(HelpText, NamesTheFormsOfItsSystem) {
     EXPECT_THAT(posix, HasSubstr("\n  QUENLO_DRIVE_C=DIR  maps drive C:"));
     EXPECT_TRUE(posix.ends_with("\nThe whole manual: man quenlo.\n"));
     EXPECT_THAT(posix, Not(HasSubstr("/?")));
+    // A drive is the host's own on Windows only; an interrupt a signal on POSIX only.
+    EXPECT_THAT(posix, HasSubstr(" 68 a drive that is no letter (1:), "));
+    EXPECT_THAT(posix, HasSubstr("\n  128+N   interrupted by signal N; "));
+    EXPECT_THAT(windows, HasSubstr(" 68 a drive that does not exist or is no letter (1:), "));
+    EXPECT_THAT(windows, HasSubstr("\n  130     interrupted by Ctrl-C or Ctrl-Break ("));
+    EXPECT_THAT(windows, Not(HasSubstr("signal")));
     EXPECT_TRUE(
         windows.starts_with("Usage: quenlo CONFIGFILE\n"
                             "       quenlo /? | -h | --help | -V | --version\n\n"));

@@ -191,17 +191,22 @@ std::set<int> numbersIn(const std::string& text, const std::string& from, const 
 
 // The help, the manual page and the README name the same exit statuses: 0, 2, the range of
 // the error box's codes with the common ones, 61 and 57 of a failing standard output, 128 +
-// signal.
+// signal; on Windows the help names the console's events in place of the signals.
 TEST(BlackboxInformationText, TheHelpTheManualAndTheReadmeNameTheSameExitStatuses) {
     TempDir dir;
     const std::string help = "\n" + runQuenlo({"--help"}, dir.path()).output;
     const std::string manual = readFile(std::string(QUENLO_SOURCE_DIR) + "/man/quenlo.1");
     const std::string readme = readFile(std::string(QUENLO_SOURCE_DIR) + "/README.md");
-    const std::set<int> expected = {0,  1,  2,  5,  52, 53, 55, 57, 61,  62, 63,
-                                    64, 67, 68, 70, 71, 72, 75, 76, 128, 255};
-    EXPECT_EQ(numbersIn(help, "Exit status:", "\n"), expected);
+    std::set<int> expected = {0,  1,  2,  5,  52, 53, 55, 57, 61,  62, 63,
+                              64, 67, 68, 70, 71, 72, 75, 76, 128, 255};
     EXPECT_EQ(numbersIn(manual, ".SH EXIT STATUS", ".SH"), expected);
     EXPECT_EQ(numbersIn(readme, "## Exit status", "## "), expected);
+    if (underWine()) {
+        // Ctrl-C and Ctrl-Break 130, the console closed 129, a logoff or shutdown 143.
+        expected.erase(128);
+        expected.insert({129, 130, 143});
+    }
+    EXPECT_EQ(numbersIn(help, "Exit status:", "\n"), expected);
 }
 
 // The text that could not be written is a failure, told as every failure of standard output

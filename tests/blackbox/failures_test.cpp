@@ -8,7 +8,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -259,6 +261,36 @@ class UnprivilegedRun : public ::testing::Test {
     }
     TempDir dir;
 };
+
+// `folder` closed to every user but its owner for the guard's lifetime, as a folder that only
+// root may enter is; its mode is put back after.
+class ClosedToOthers {
+  public:
+    explicit ClosedToOthers(std::string folder) : folder_(std::move(folder)) {
+        struct stat status {};
+        if (::stat(folder_.c_str(), &status) != 0 || ::chmod(folder_.c_str(), 0700) != 0) {
+            throw std::runtime_error("cannot close " + folder_);
+        }
+        mode_ = status.st_mode & 07777;
+    }
+    ~ClosedToOthers() { ::chmod(folder_.c_str(), mode_); }
+    ClosedToOthers(const ClosedToOthers&) = delete;
+    ClosedToOthers& operator=(const ClosedToOthers&) = delete;
+
+  private:
+    std::string folder_;
+    mode_t mode_ = 0;
+};
+
+// A build in a folder that user 65534 cannot enter (a clone in /root) still runs as that user.
+TEST_F(UnprivilegedRun, StartsWhereverTheBuildIs) {
+    const ClosedToOthers build(std::filesystem::path(programWords().back()).parent_path());
+    writeFile(dir / "DIR.LST", sample::list(1));
+    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
+    const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
+}
 
 TEST_F(UnprivilegedRun, AReadOnlyListIsReadNormally) {
     const std::string list = sample::list(2);

@@ -24,6 +24,25 @@ const char* userWinePrefix() {
     const char* prefix = std::getenv("QUENLO_TEST_WINE_USER_PREFIX");
     return prefix != nullptr && prefix[0] != '\0' ? prefix : nullptr;
 }
+
+// A copy of the program in a folder of its own that every user may enter: the build folder may
+// be one that only root may enter (a clone in /root or in a mktemp -d folder), where user 65534
+// could not start the program, nor Wine find quenlo.exe.
+class ReachableCopy {
+  public:
+    explicit ReachableCopy(const std::string& program)
+        : path_(folder_ / std::filesystem::path(program).filename().string()) {
+        std::filesystem::copy_file(program, path_);
+        if (::chmod(folder_.path().c_str(), 0755) != 0 || ::chmod(path_.c_str(), 0755) != 0) {
+            throw std::runtime_error("cannot open " + path_ + " to every user");
+        }
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    TempDir folder_;
+    std::string path_;
+};
 }  // namespace
 
 std::string whyNoUnprivilegedRun() {
@@ -44,7 +63,11 @@ RunResult runQuenloUnprivileged(const std::vector<std::string>& args,
         words.insert(words.end(), {"/usr/bin/env", std::string("HOME=") + prefix,
                                    std::string("WINEPREFIX=") + prefix});
     }
-    for (const std::string& word : programWords()) words.push_back(word);
+    // The program is the last of the words that start it (after wine or an emulator's).
+    std::vector<std::string> program = programWords();
+    const ReachableCopy copy(program.back());
+    program.back() = copy.path();
+    words.insert(words.end(), program.begin(), program.end());
     words.insert(words.end(), args.begin(), args.end());
     return runProgram(words, directory, currentEnvironment(programEnvironment()));
 }

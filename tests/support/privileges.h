@@ -15,8 +15,9 @@ inline constexpr unsigned kNobody = 65534;
 // Empty when the tests can drop privileges (running as root with setpriv at hand), else why not.
 std::string whyNoUnprivilegedRun();
 
-// Runs the built quenlo as user and group 65534 in `directory`, as runQuenlo does otherwise.
-// The directory and everything the run needs must be accessible to that user.
+// Runs the built quenlo as user and group 65534 in `directory`, as runQuenlo does otherwise,
+// from a copy that user can reach wherever the build is. The directory and everything the run
+// needs must be accessible to that user.
 RunResult runQuenloUnprivileged(const std::vector<std::string>& args, const std::string& directory);
 
 // Opens `path` to every user (mode 0777).
