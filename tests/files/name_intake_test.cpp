@@ -155,7 +155,7 @@ TEST(NameIntake, RefusesEmptyAndBrokenNames) {
         const auto failure = raisedFailure([&] { intakeName(c.name); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->code(), c.code);
-        EXPECT_EQ(failure->subject(), c.name);  // the name as given
+        EXPECT_EQ(failure->subject(), "'" + c.name + "'");  // the name as given, quoted
     }
     // An empty name and a drive that is no letter say so: nothing else on their line would.
     EXPECT_EQ(raisedFailure([] { intakeName(""); })->reason(), "the name is empty");
