@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -253,7 +254,7 @@ TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
     const std::string aboveTheRoot = [] {
         std::string climb;
         for (int i = 0; i < 64; ++i) climb += "..\\";
-        return climb + "DIR.LST";
+        return climb;
     }();
     const std::string longPart(300, 'L');
     const Case cases[] = {
@@ -267,8 +268,13 @@ TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
          "'C:\\PCB:DIR.LST': ':' stands only after a drive letter at the start of a name"},
         {"above the root of a drive", "q.cfg", "C:\\..\\..\\etc\\passwd", false,
          "'C:\\..\\..\\etc\\passwd': '..' climbs above the root of drive C:"},
-        {"above the root from the current directory", "q.cfg", aboveTheRoot, false,
-         "'" + aboveTheRoot + "': '..' climbs above the root"},
+        {"above the root", "q.cfg", "\\..\\DIR.LST", false,
+         "'\\..\\DIR.LST': '..' climbs above the root"},
+        {"above the root from the current directory", "q.cfg", aboveTheRoot + "DIR.LST", false,
+         "'" + aboveTheRoot + "DIR.LST': '..' climbs above the root"},
+        // Its last ".." the first above the root: $ABOVE stands for as many as that takes.
+        {"one above the root from the current directory, the name ending there", "q.cfg", "$ABOVE",
+         false, "'$ABOVE': '..' climbs above the root"},
         {"above the directory of a mapped drive", "q.cfg", "C:..\\DIR.LST", true,
          "'C:..\\DIR.LST': '..' climbs above the root of drive C: (QUENLO_DRIVE_C='$DIR')"},
         {"a name part too long for the host", "q.cfg", longPart, true,
@@ -284,13 +290,24 @@ TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
         if (c.posixHost && underWine()) continue;
         TempDir dir;
         const std::string home = std::filesystem::canonical(dir.path()).string();
+        std::string above = "..";
+        for (const char ch : home) {
+            if (ch == '/') above += "\\..";
+        }
+        const auto replaced = [&](std::string text) {
+            for (const auto& [mark, value] :
+                 {std::pair<std::string, std::string>{"$DIR", home}, {"$ABOVE", above}}) {
+                if (const auto at = text.find(mark); at != std::string::npos) {
+                    text.replace(at, mark.size(), value);
+                }
+            }
+            return text;
+        };
         writeFile(dir / "DIR.LST", sample::list(1));
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listPath)));
+        writeFile(dir / "q.cfg", configFile(sample::configuration(replaced(c.listPath))));
         const RunResult result = runQuenlo({c.argument}, dir.path(), {"QUENLO_DRIVE_C=" + home});
         expectShown(result, 64);
-        std::string line = "quenlo: error 64 (Bad file name): " + c.line + "\n";
-        if (const auto at = line.find("$DIR"); at != std::string::npos) line.replace(at, 4, home);
-        EXPECT_EQ(result.errors, line);
+        EXPECT_EQ(result.errors, replaced("quenlo: error 64 (Bad file name): " + c.line + "\n"));
         EXPECT_FALSE(fileExists(dir / "1.dat"));
     }
 }

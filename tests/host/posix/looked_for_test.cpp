@@ -101,5 +101,26 @@ TEST(LookedFor, TakesTheMappingOfTheNamesOwnDriveAndLooksWhetherItIsThere) {
     }
 }
 
+// A name too long for the host: the limit of a name part when one is longer, else the one of
+// a path.
+TEST(LookedFor, ANameTooLongSaysWhichLimitItBreaks) {
+    const std::string part = " (a name part has at most 255 bytes here, and one of this name has ";
+    const std::string path = " (a path has at most 4095 bytes here)";
+    struct Case {
+        const char* what;
+        HostPath name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a part longer", {false, {"sub", std::string(256, 'x')}}, "E" + part + "256)"},
+        {"the first part longer", {true, {std::string(300, 'x'), "q.cfg"}}, "E" + part + "300)"},
+        {"parts that are not", {false, {std::string(255, 'x'), std::string(255, 'y')}}, "E" + path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tooLongReason("E", c.name), c.reason);
+    }
+}
+
 }  // namespace
 }  // namespace quenlo
