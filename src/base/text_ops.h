@@ -23,4 +23,8 @@ void appendText(std::string& text, std::string_view more, Where where = Where::c
 // Blanks (byte 32 only) removed from both ends.
 std::string_view trimBlanks(std::string_view text);
 
+// A file's name as a failure names it: between single quotes, so that blanks at its ends
+// show.
+std::string quotedName(std::string_view name);
+
 }  // namespace quenlo

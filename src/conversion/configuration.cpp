@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/configuration.h"
 
+#include "base/text_ops.h"
+
 namespace quenlo {
 
 std::string typedArgument(std::string_view commandLine) {
@@ -29,7 +31,7 @@ Configuration readConfiguration(FileTable& files, std::string_view typed) {
     for (std::string& line : configuration.lines) {
         // The end of the data where a line is due is the 62 that reading it would raise;
         // raised here, it tells how many lines the file has.
-        if (files.atEnd(kConfigFile)) raiseError(62, std::string(typed), endedEarly(linesRead));
+        if (files.atEnd(kConfigFile)) raiseError(62, quotedName(typed), endedEarly(linesRead));
         line = files.readLine(kConfigFile);
         ++linesRead;
     }

@@ -35,10 +35,13 @@ class DirListReader {
     // Reads the next record's field bytes and returns its directory path, trimmed. Bytes the
     // file does not hold read as byte 0.
     std::string readDirectoryPath();
-    // The number of the record read last (from 1), and whether the file held all its 95
-    // field bytes.
+    // The number of the record read last (from 1), how many of its 95 field bytes the file
+    // held, and whether it held them all.
     long long recordNumber() const { return records_; }
+    std::size_t recordBytes() const { return recordBytes_; }
     bool recordComplete() const { return recordBytes_ == kRecordFieldBytes; }
+    // The list's name as opened.
+    const std::string& name() const { return name_; }
     // The other two fields of the record read last, trimmed.
     std::string readDiskPath() const;
     std::string readDescription() const;
@@ -46,6 +49,7 @@ class DirListReader {
   private:
     FileTable& files_;
     int number_;
+    std::string name_;
     long long records_ = 0;                                      // read so far
     std::string record_ = std::string(kRecordFieldBytes, '\0');  // the last one's field bytes
     std::size_t recordBytes_ = 0;                                // of them in the file
@@ -63,7 +67,8 @@ ListRule endOfListRule(std::string_view directoryPath, bool recordComplete);
 
 // The failure of the record `reader` read last, which the walk cannot go on with: 5 for an
 // all-blank path (BlankPath), with the reason that the directory path is blank, 62 for a
-// record cut short (CutShort); it names the record ("record N").
+// record cut short (CutShort), with the record size and the list's length; it names the
+// record ("record N").
 [[noreturn]] void raiseRecordFailure(const DirListReader& reader, ListRule rule);
 
 }  // namespace quenlo

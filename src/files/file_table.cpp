@@ -53,7 +53,7 @@ struct FileTable::OpenFile {
     using ModeState = std::variant<InputState, OutputState, RandomState>;
 
     FileHandle handle;
-    std::string subject;  // the name as given, for the failures of this file
+    std::string subject;  // the name as given, quoted, for the failures of this file
     // Taken when first asked for: most files are never compared, and the look is a system call.
     FileId id;
     bool idKnown = false;
@@ -109,8 +109,8 @@ HostStatus FileTable::closeAndRelease(int number) {
 }
 
 void FileTable::checkNumber(int number, std::string_view name, Where where) {
-    if (number < 1 || number > 255) raiseError(52, std::string(name), {}, where);
-    if (files_[number]) raiseError(55, std::string(name), {}, where);
+    if (number < 1 || number > 255) raiseError(52, quotedName(name), {}, where);
+    if (files_[number]) raiseError(55, quotedName(name), {}, where);
 }
 
 void FileTable::adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
@@ -119,11 +119,12 @@ void FileTable::adopt(int number, std::string_view name, FileMode mode, const Op
         FileOperation operation = FileOperation::OpenInput;
         if (mode == FileMode::Output) operation = FileOperation::OpenOutput;
         if (mode == FileMode::Random) operation = FileOperation::OpenRandom;
-        raiseError(failureCode(operation, opened.failure), std::string(name), opened.reason, where);
+        raiseError(failureCode(operation, opened.failure), quotedName(name),
+                   withByteOrderMarkNote(opened.reason, name), where);
     }
     auto f = std::make_unique<OpenFile>();
     f->handle = opened.handle;
-    f->subject = name;
+    f->subject = quotedName(name);
     // Every open file is known by its identity, so that a second opening for writing finds it
     // whatever mode it is open in; the identity is taken when that check first needs it.
     f->state = OpenFile::initialState(mode, opened.length);
@@ -346,7 +347,8 @@ void FileTable::closeAll(Where where) {
 void FileTable::lockWorkingDirectory(Where where) {
     const HostStatus locked = fileSystem_.lockWorkingDirectory();
     if (locked.failure != HostFailure::None) {
-        raiseError(failureCode(FileOperation::Lock, locked.failure), ".", locked.reason, where);
+        raiseError(failureCode(FileOperation::Lock, locked.failure), quotedName("."), locked.reason,
+                   where);
     }
 }
 

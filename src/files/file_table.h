@@ -33,8 +33,8 @@ class FileTable {
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
 
-    // Every failure of an open file names it as it was given here and carries the host's
-    // reason, when the host gave one.
+    // Every failure of an open file names it as it was given here, quoted, and carries the
+    // host's reason, when the host gave one.
     void open(int number, std::string_view name, FileMode mode, Where where = Where::current());
     // A line by the configuration line rules; 62 when not one byte is left. The first CR or
     // LF byte of the file decides its line ends: after a CR first, CR or CR LF ends a line

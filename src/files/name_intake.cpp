@@ -4,16 +4,27 @@
 #include <string>
 #include <utility>
 
+#include "base/text_ops.h"
+
 namespace quenlo {
 
 namespace {
-bool isForbidden(unsigned char c) {
-    if (c < 32) return true;
+// The rule of the name rules that `c` breaks, with `c` as the name holds it; nothing for a
+// character a name may hold. A colon is taken here only where it is not the drive's.
+std::string brokenRule(char c) {
+    const std::string held(1, c);
+    if (static_cast<unsigned char>(c) < 32) {
+        return "a name holds no control character, and this one holds " + held;
+    }
     switch (c) {
+        case ':':
+            return "':' stands only after a drive letter at the start of a name";
+        case '*':
+        case '?':
+            return "a name holds no wild card (* or ?), and this one holds '" + held + "'";
         case '"':
         case '+':
         case ',':
-        case ':':
         case ';':
         case '<':
         case '=':
@@ -21,12 +32,18 @@ bool isForbidden(unsigned char c) {
         case '[':
         case ']':
         case '|':
-        case '*':
-        case '?':
-            return true;
+            return "a name holds none of \" + , ; < = > [ ] |, and this one holds '" + held + "'";
         default:
-            return false;
+            return {};
     }
+}
+
+// The rule a ".." breaks that would climb above the root of the name's drive, or of the
+// one file tree.
+std::string climbsAboveTheRoot(char drive) {
+    std::string rule = "'..' climbs above the root";
+    if (drive != 0) rule += std::string(" of drive ") + drive + ':';
+    return rule;
 }
 
 bool isLetter(char c) {
@@ -38,7 +55,36 @@ bool isSeparator(char c) {
 }
 
 constexpr std::string_view kLongPrefix = "\\\\?\\";
+
+// The byte order marks a text editor may put at the start of a file (Windows Notepad does),
+// which then begin its first line; byte 0, which UTF-16 holds in every other byte, is dropped
+// from a configuration line.
+struct ByteOrderMark {
+    std::string_view bytes;
+    std::string_view note;
+};
+constexpr ByteOrderMark kByteOrderMarks[] = {
+    {"\xEF\xBB\xBF",
+     "the configuration file starts with a UTF-8 byte order mark (bytes EF BB BF, shown as "
+     "\xEF\xBB\xBF): save it as plain text"},
+    {"\xFF\xFE",
+     "the configuration file is UTF-16 text (it starts with the byte order mark FF FE): save it "
+     "as plain text"},
+    {"\xFE\xFF",
+     "the configuration file is UTF-16 text (it starts with the byte order mark FE FF): save it "
+     "as plain text"},
+};
 }  // namespace
+
+std::string withByteOrderMarkNote(std::string reason, std::string_view name) {
+    for (const ByteOrderMark& mark : kByteOrderMarks) {
+        if (!name.starts_with(mark.bytes)) continue;
+        if (!reason.empty()) reason += "; ";
+        reason += mark.note;
+        break;
+    }
+    return reason;
+}
 
 NameForm nameForm(std::string_view name) {
     if (name.starts_with(kLongPrefix)) return NameForm::Long;
@@ -50,8 +96,8 @@ NameForm nameForm(std::string_view name) {
 
 HostPath intakeName(std::string_view name, Where where) {
     const std::string_view given = name;
-    const auto fail = [&](ErrorCode code, std::string reason = {}) {
-        raiseError(code, std::string(given), std::move(reason), where);
+    const auto fail = [&](ErrorCode code, std::string reason) {
+        raiseError(code, quotedName(given), withByteOrderMarkNote(std::move(reason), given), where);
     };
     // The line of these two names nothing else: an empty name, and a drive no host has.
     if (name.empty()) fail(52, "the name is empty");
@@ -81,13 +127,13 @@ HostPath intakeName(std::string_view name, Where where) {
         }
         if (component.empty() || component == ".") continue;
         for (char c : component) {
-            if (isForbidden(static_cast<unsigned char>(c))) fail(64);
+            if (std::string rule = brokenRule(c); !rule.empty()) fail(64, std::move(rule));
         }
         if (component == "..") {
             if (!path.components.empty() && path.components.back() != "..") {
                 path.components.pop_back();
             } else if (path.absolute) {
-                fail(64);
+                fail(64, climbsAboveTheRoot(path.drive));
             } else {
                 path.components.emplace_back(component);  // above the current directory
             }

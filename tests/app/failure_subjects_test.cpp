@@ -32,7 +32,7 @@ constexpr std::string_view kRunDirectory = "$DIR";
 // The reason of a name not found: the host's text and the path looked for, `relative` from the
 // run's directory.
 std::string notFound(const std::string& relative) {
-    return hostText(ENOENT) + " (looked for " + std::string(kRunDirectory) + "/" + relative + ")";
+    return hostText(ENOENT) + " (looked for '" + std::string(kRunDirectory) + "/" + relative + "')";
 }
 
 // `reason` with the run's directory in place of kRunDirectory.
@@ -43,7 +43,8 @@ std::string inRunDirectory(std::string reason, const std::string& directory) {
     return reason;
 }
 
-// The line of a failure: its code and standard text, what failed, the host's reason.
+// The line of a failure: its code and standard text, what failed (a file's name quoted), the
+// host's reason.
 std::string failureLine(ErrorCode code, const std::string& subject, const std::string& reason) {
     std::string line = "quenlo: error " + std::to_string(code) + " (";
     line += messageText(code);
@@ -81,24 +82,25 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
     };
     const Case cases[] = {
         {"a missing configuration file, named as typed", [](Conversion&) {}, "Missing.Cfg", 53,
-         "Missing.Cfg", notFound("Missing.Cfg")},
+         "'Missing.Cfg'", notFound("Missing.Cfg")},
         {"a configuration of six lines",
          [](Conversion& r) {
              writeFile(r.dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
          },
-         "q.cfg", 62, "q.cfg", "has 6 lines, but 7 are read"},
-        {"a configuration name the intake refuses", [](Conversion&) {}, "q*.cfg", 64, "q*.cfg", ""},
+         "q.cfg", 62, "'q.cfg'", "has 6 lines, but 7 are read"},
+        {"a configuration name the intake refuses, with the rule it breaks", [](Conversion&) {},
+         "q*.cfg", 64, "'q*.cfg'", "a name holds no wild card (* or ?), and this one holds '*'"},
         {"a configuration line longer than a text names the file and the line",
          [](Conversion& r) { r.configure("DIR.LST", std::string(40000, 'L')); }, "Q.cfg", 5,
-         "Q.cfg: line 2", "longer than 32,767 bytes"},
+         "'Q.cfg': line 2", "longer than 32,767 bytes"},
         {"a directory as DIR.LST, named as line 1 gives it",
          [](Conversion& r) {
              r.configure("Lists");
              std::filesystem::create_directory(r.dir / "lists");
          },
-         "q.cfg", 75, "Lists", hostText(EISDIR)},
+         "q.cfg", 75, "'Lists'", hostText(EISDIR)},
         {"a directory on the list's path missing",
-         [](Conversion& r) { r.configure("nowhere\\dir.lst"); }, "q.cfg", 76, "nowhere\\dir.lst",
+         [](Conversion& r) { r.configure("nowhere\\dir.lst"); }, "q.cfg", 76, "'nowhere\\dir.lst'",
          notFound("nowhere/dir.lst")},
         {"a list read that fails",
          [](Conversion& r) {
@@ -108,22 +110,24 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              fault.reason = "Input/output error";
              r.files.inject(fault);
          },
-         "q.cfg", 57, "dir.lst", "Input/output error"},
+         "q.cfg", 57, "'dir.lst'", "Input/output error"},
         {"a list that cannot be positioned: a pipe, under a number of its own",
-         [](Conversion& r) { r.configure("/proc/self/fd/250"); }, "q.cfg", 63, "/proc/self/fd/250",
-         hostText(ESPIPE)},
+         [](Conversion& r) { r.configure("/proc/self/fd/250"); }, "q.cfg", 63,
+         "'/proc/self/fd/250'", hostText(ESPIPE)},
         {"an all-blank directory path names the record",
          [](Conversion& r) {
              r.configure("DIR.LST");
              writeFile(r.dir / "DIR.LST", sample::list(2) + record("", "D:\\X", "blank"));
          },
          "q.cfg", 5, "record 3", "the directory path is blank"},
-        {"a record cut short names the record",
+        {"a record cut short names the record, the record size and the list's length",
          [](Conversion& r) {
              r.configure("DIR.LST");
              writeFile(r.dir / "DIR.LST", sample::list(1) + "C:\\PCB\\CUT");
          },
-         "q.cfg", 62, "record 2", ""},
+         "q.cfg", 62, "record 2",
+         "DIR.LST is read as records of 96 bytes, and 'DIR.LST' has 106 bytes (1 record and 10 "
+         "bytes): it ends inside record 2"},
         {"a full medium names the data file",
          [](Conversion& r) {
              r.configure("DIR.LST");
@@ -132,14 +136,14 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              full.reason = hostText(ENOSPC);
              r.files.inject(full);
          },
-         "q.cfg", 61, "2.dat", hostText(ENOSPC)},
+         "q.cfg", 61, "'2.dat'", hostText(ENOSPC)},
         {"a data file that is a symbolic link",
          [](Conversion& r) {
              r.configure("DIR.LST");
              writeFile(r.dir / "DIR.LST", sample::list(5));
              std::filesystem::create_symlink("elsewhere", r.dir / "4.dat");
          },
-         "q.cfg", 75, "4.dat", hostText(ELOOP)},
+         "q.cfg", 75, "'4.dat'", hostText(ELOOP)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +170,7 @@ TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     const RunResult result = r.run();
     ::close(held);
     EXPECT_EQ(result.status, 70);
-    EXPECT_EQ(r.terminal.errors(), failureLine(70, ".", hostText(EWOULDBLOCK)));
+    EXPECT_EQ(r.terminal.errors(), failureLine(70, "'.'", hostText(EWOULDBLOCK)));
 }
 
 TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
@@ -181,7 +185,7 @@ TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
     RecordingTerminal terminal;
     const RunResult result = runInProcess(files, terminal, dir / "medium", "../q.cfg");
     EXPECT_EQ(result.status, 61);
-    EXPECT_EQ(terminal.errors(), failureLine(61, "1.dat", hostText(ENOSPC)));
+    EXPECT_EQ(terminal.errors(), failureLine(61, "'1.dat'", hostText(ENOSPC)));
 }
 
 }  // namespace

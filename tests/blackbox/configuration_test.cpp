@@ -130,7 +130,8 @@ struct FailureCase {
 
 // The line of a configuration that ends after `lines` lines.
 std::string endsAfter(const std::string& lines) {
-    return "quenlo: error 62 (Input past end of file): q.cfg: has " + lines + ", but 7 are read\n";
+    return "quenlo: error 62 (Input past end of file): 'q.cfg': has " + lines +
+           ", but 7 are read\n";
 }
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "DIR.LST\r\nB\r\nC\r\nD\r\nE\r\nF\r\n\x1aG\r\n", 62, endsAfter("6 lines")},
         FailureCase{"LineLongerThanTheTextLimit",
                     "DIR.LST\r\nB\r\n" + std::string(32768, 'c') + "\r\nD\r\nE\r\nF\r\nG\r\n", 5,
-                    "quenlo: error 5 (Illegal function call): q.cfg: line 3: longer than 32,767 "
+                    "quenlo: error 5 (Illegal function call): 'q.cfg': line 3: longer than 32,767 "
                     "bytes\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 

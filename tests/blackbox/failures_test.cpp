@@ -104,66 +104,76 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
          "",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: No such file or directory "
-         "(looked for /PCB/DIR.LST" +
+         "quenlo: error 76 (Path not found): 'C:\\PCB\\DIR.LST': No such file or directory "
+         "(looked for '/PCB/DIR.LST'" +
              unmapped},
         {"a drive letter without a mapping, the name relative",
          "C:DIR.LST",
          "",
          {"q.cfg"},
          53,
-         "quenlo: error 53 (File not found): C:DIR.LST: No such file or directory (looked for "
-         "$DIR/DIR.LST" +
+         "quenlo: error 53 (File not found): 'C:DIR.LST': No such file or directory (looked for "
+         "'$DIR/DIR.LST'" +
              unmapped},
         {"a mapping to a directory that is missing",
          "C:\\PCB\\DIR.LST",
          "missing",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: No such file or directory (looked "
-         "for $DIR/missing/PCB/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+         "quenlo: error 76 (Path not found): 'C:\\PCB\\DIR.LST': No such file or directory "
+         "(looked for '$DIR/missing/PCB/DIR.LST'; QUENLO_DRIVE_C='$DIR/missing': no such "
+         "directory)\n"},
         {"a mapping to a directory that is missing, the list at its root",
          "C:\\DIR.LST",
          "missing",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): C:\\DIR.LST: No such file or directory (looked "
-         "for $DIR/missing/DIR.LST; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+         "quenlo: error 76 (Path not found): 'C:\\DIR.LST': No such file or directory (looked "
+         "for '$DIR/missing/DIR.LST'; QUENLO_DRIVE_C='$DIR/missing': no such directory)\n"},
         {"a mapping to a directory that is missing, the name its root",
          "C:\\",
          "missing",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): C:\\: No such file or directory (looked for "
-         "$DIR/missing; QUENLO_DRIVE_C=$DIR/missing: no such directory)\n"},
+         "quenlo: error 76 (Path not found): 'C:\\': No such file or directory (looked for "
+         "'$DIR/missing'; QUENLO_DRIVE_C='$DIR/missing': no such directory)\n"},
         {"a mapping to a file",
          "C:\\PCB\\DIR.LST",
          "q.cfg",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): C:\\PCB\\DIR.LST: Not a directory (looked for "
-         "$DIR/q.cfg/PCB/DIR.LST; QUENLO_DRIVE_C=$DIR/q.cfg: no such directory)\n"},
+         "quenlo: error 76 (Path not found): 'C:\\PCB\\DIR.LST': Not a directory (looked for "
+         "'$DIR/q.cfg/PCB/DIR.LST'; QUENLO_DRIVE_C='$DIR/q.cfg': no such directory)\n"},
         {"mapped, the file missing",
          "C:\\PCB\\NONE.LST",
          "c",
          {"q.cfg"},
          53,
-         "quenlo: error 53 (File not found): C:\\PCB\\NONE.LST: No such file or directory "
-         "(looked for $DIR/c/PCB/NONE.LST)\n"},
+         "quenlo: error 53 (File not found): 'C:\\PCB\\NONE.LST': No such file or directory "
+         "(looked for '$DIR/c/PCB/NONE.LST')\n"},
         {"mapped, the list found by case", "C:\\PCB\\DIR.LST", "c", {"q.cfg"}, 0, ""},
         {"a configuration file missing",
          "DIR.LST",
          "",
          {"missing.cfg"},
          53,
-         "quenlo: error 53 (File not found): missing.cfg: No such file or directory (looked for "
-         "$DIR/missing.cfg)\n"},
+         "quenlo: error 53 (File not found): 'missing.cfg': No such file or directory (looked "
+         "for '$DIR/missing.cfg')\n"},
         {"a file named as a directory",
          "q.cfg\\",
          "",
          {"q.cfg"},
          76,
-         "quenlo: error 76 (Path not found): q.cfg\\: Not a directory (looked for $DIR/q.cfg/)\n"},
+         "quenlo: error 76 (Path not found): 'q.cfg\\': Not a directory (looked for "
+         "'$DIR/q.cfg/')\n"},
+        // The quotes show the blank, which the name keeps, as every line 1 is used as read.
+        {"a name with a blank at its end",
+         "DIR.LST ",
+         "",
+         {"q.cfg"},
+         53,
+         "quenlo: error 53 (File not found): 'DIR.LST ': No such file or directory (looked for "
+         "'$DIR/DIR.LST ')\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,9 +196,10 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
     }
 }
 
-// A configuration that ends early says how many lines it has; a blank directory path says so
-// beside its code 5, whose box names no path.
-TEST(BlackBoxFailures, AShortConfigurationAndABlankPathSayWhatIsWrong) {
+// A configuration that ends early says how many lines it has, and one saved with a byte order
+// mark that it has one; a blank directory path says so beside its code 5, whose box names no
+// path; a list that is no list of records says how long it is.
+TEST(BlackBoxFailures, AShortConfigurationABlankPathAndAListOfNoRecordsSayWhatIsWrong) {
     struct Case {
         const char* what;
         std::vector<std::string> configuration;
@@ -201,10 +212,23 @@ TEST(BlackBoxFailures, AShortConfigurationAndABlankPathSayWhatIsWrong) {
          {"DIR.LST", "2", "3"},
          sample::list(1),
          62,
-         "quenlo: error 62 (Input past end of file): q.cfg: has 3 lines, but 7 are read\n"},
+         "quenlo: error 62 (Input past end of file): 'q.cfg': has 3 lines, but 7 are read\n"},
+        // As Windows Notepad saves it: the mark begins line 1, and C: is no drive there.
+        {"a byte order mark",
+         sample::configuration("\xEF\xBB\xBF"
+                               "C:\\PCB\\DIR.LST"),
+         sample::list(1), 64,
+         "quenlo: error 64 (Bad file name): '\u2229\u2557\u2510C:\\PCB\\DIR.LST': ':' stands only "
+         "after a drive letter at the start of a name; the configuration file starts with a "
+         "UTF-8 byte order mark (bytes EF BB BF, shown as \u2229\u2557\u2510): save it as plain "
+         "text\n"},
         {"a blank directory path", sample::configuration("DIR.LST"),
          sample::list(1) + record("", "D:\\X", "blank"), 5,
          "quenlo: error 5 (Illegal function call): record 2: the directory path is blank\n"},
+        {"a text file as the list", sample::configuration("DIR.LST"),
+         "C:\\PCB\\DIR1\r\nC:\\PCB\r\n", 62,
+         "quenlo: error 62 (Input past end of file): record 1: DIR.LST is read as records of 96 "
+         "bytes, and 'DIR.LST' has 21 bytes: it ends inside record 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +238,78 @@ TEST(BlackBoxFailures, AShortConfigurationAndABlankPathSayWhatIsWrong) {
         const RunResult result = runQuenlo({"q.cfg"}, dir.path());
         expectShown(result, c.code);
         EXPECT_EQ(result.errors, c.line);
+        EXPECT_FALSE(fileExists(dir / "2.dat"));
+    }
+}
+
+// A name that breaks a rule of names says which: the configuration's name and line 1 alike.
+// Those the host judges are the POSIX host's here.
+TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
+    struct Case {
+        const char* what;
+        std::string argument;
+        std::string listPath;  // configuration line 1 of q.cfg
+        bool posixHost;        // the POSIX host judges it, in words of its own
+        std::string line;      // on standard error, after "quenlo: error 64 (Bad file name): "
+    };
+    const std::string aboveTheRoot = [] {
+        std::string climb;
+        for (int i = 0; i < 64; ++i) climb += "..\\";
+        return climb;
+    }();
+    const std::string longPart(300, 'L');
+    const Case cases[] = {
+        {"a wild card", "q?.cfg", "DIR.LST", false,
+         "'q?.cfg': a name holds no wild card (* or ?), and this one holds '?'"},
+        {"a character no name holds", "q.cfg", "DIR[1].LST", false,
+         "'DIR[1].LST': a name holds none of \" + , ; < = > [ ] |, and this one holds '['"},
+        {"a control character", "q.cfg", "DIR\x01.LST", false,
+         "'DIR\\x01.LST': a name holds no control character, and this one holds \\x01"},
+        {"a colon inside", "q.cfg", "C:\\PCB:DIR.LST", false,
+         "'C:\\PCB:DIR.LST': ':' stands only after a drive letter at the start of a name"},
+        {"above the root of a drive", "q.cfg", "C:\\..\\..\\etc\\passwd", false,
+         "'C:\\..\\..\\etc\\passwd': '..' climbs above the root of drive C:"},
+        {"above the root", "q.cfg", "\\..\\DIR.LST", false,
+         "'\\..\\DIR.LST': '..' climbs above the root"},
+        {"above the root from the current directory", "q.cfg", aboveTheRoot + "DIR.LST", false,
+         "'" + aboveTheRoot + "DIR.LST': '..' climbs above the root"},
+        // Its last ".." the first above the root: $ABOVE stands for as many as that takes.
+        {"one above the root from the current directory, the name ending there", "q.cfg", "$ABOVE",
+         false, "'$ABOVE': '..' climbs above the root"},
+        {"above the directory of a mapped drive", "q.cfg", "C:..\\DIR.LST", true,
+         "'C:..\\DIR.LST': '..' climbs above the root of drive C: (QUENLO_DRIVE_C='$DIR')"},
+        {"a name part too long for the host", "q.cfg", longPart, true,
+         "'" + longPart +
+             "': File name too long (a name part has at most 255 bytes here, and "
+             "one of this name has 300)"},
+        {"a long name of Windows", "q.cfg", "\\\\?\\C:\\DIR.LST", true,
+         "'\\\\?\\C:\\DIR.LST': a name that begins with \\\\?\\ is a long name of Windows; "
+         "here its '?' is a wild card, which no name holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.posixHost && underWine()) continue;
+        TempDir dir;
+        const std::string home = std::filesystem::canonical(dir.path()).string();
+        std::string above = "..";
+        for (const char ch : home) {
+            if (ch == '/') above += "\\..";
+        }
+        const auto replaced = [&](std::string text) {
+            for (const auto& [mark, value] :
+                 {std::pair<std::string, std::string>{"$DIR", home}, {"$ABOVE", above}}) {
+                if (const auto at = text.find(mark); at != std::string::npos) {
+                    text.replace(at, mark.size(), value);
+                }
+            }
+            return text;
+        };
+        writeFile(dir / "DIR.LST", sample::list(1));
+        writeFile(dir / "q.cfg", configFile(sample::configuration(replaced(c.listPath))));
+        const RunResult result = runQuenlo({c.argument}, dir.path(), {"QUENLO_DRIVE_C=" + home});
+        expectShown(result, 64);
+        EXPECT_EQ(result.errors, replaced("quenlo: error 64 (Bad file name): " + c.line + "\n"));
+        EXPECT_FALSE(fileExists(dir / "1.dat"));
     }
 }
 

@@ -166,6 +166,13 @@ TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
         expectDataFiles(dir, 0, 3);
         EXPECT_FALSE(fileExists(dir / "NOLIST"));
     }
+    // Windows' own words for the invalid name say no more than that: the rule follows them.
+    if (underWine()) {
+        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST\\")));
+        EXPECT_EQ(runQuenlo({"q.cfg"}, dir.path()).errors,
+                  "quenlo: error 64 (Bad file name): 'DIR.LST\\': Invalid name. (a name that ends "
+                  "in a separator names a directory)\n");
+    }
 }
 
 TEST(BlackboxDrives, AMappedDriveLetterStartsTheNameInItsDirectory) {

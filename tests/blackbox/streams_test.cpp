@@ -287,7 +287,7 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         {"a directory as the list",
          {"dir.cfg"},
          sample::list(1),
-         "quenlo: error 75 \\(Path/File access error\\): LISTDIR: " +
+         "quenlo: error 75 \\(Path/File access error\\): 'LISTDIR': " +
              hostReason("Is a directory", "Access denied\\.") + "\n",
          75,
          {}},
@@ -295,8 +295,8 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         {"a missing list whose name holds byte 0x9B",
          {"c1.cfg"},
          sample::list(1),
-         "quenlo: error 53 \\(File not found\\): \u00a2X\\.LST: " +
-             hostReason("No such file or directory \\(looked for [^\n]*/\u00a2X\\.LST\\)",
+         "quenlo: error 53 \\(File not found\\): '\u00a2X\\.LST': " +
+             hostReason("No such file or directory \\(looked for '[^\n]*/\u00a2X\\.LST'\\)",
                         "File not found\\.") +
              "\n",
          53,
@@ -310,7 +310,7 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
         {"a full disk at the second data file",
          {"q.cfg"},
          sample::list(3),
-         "quenlo: error 61 \\(Disk full\\): 2\\.dat: " +
+         "quenlo: error 61 \\(Disk full\\): '2\\.dat': " +
              hostReason("No space left on device", "Disk full\\.") + "\n",
          61,
          {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_WRITE_ERRNO=28"}},

@@ -718,8 +718,8 @@ enum class Ending {
 // the path that was looked for.
 std::string notFoundReason(const std::string& directory, const std::string& relative,
                            const std::string& windowsText) {
-    return hostReason("No such file or directory (looked for " +
-                          std::filesystem::canonical(directory).string() + "/" + relative + ")",
+    return hostReason("No such file or directory (looked for '" +
+                          std::filesystem::canonical(directory).string() + "/" + relative + "')",
                       windowsText);
 }
 
@@ -770,7 +770,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             args = {"q.cfg"};
             expected = errorBoxFileNotFound();
             cursorRow =
-                expected.putLines(18, {"quenlo: error 53 (File not found): q.cfg: " +
+                expected.putLines(18, {"quenlo: error 53 (File not found): 'q.cfg': " +
                                        notFoundReason(work_.path(), "q.cfg", "File not found.")});
             bands = {{1, 13, kLightGreyOnBlack},
                      {14, 17, kYellowOnRed},
@@ -785,7 +785,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             args = {"q.cfg"};
             expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
             cursorRow = expected.putLines(
-                18, {"quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
+                18, {"quenlo: error 76 (Path not found): 'nowhere/DIR.LST': " +
                      notFoundReason(work_.path(), "nowhere/DIR.LST", "Path not found.")});
             bands = {{1, 10, kYellowOnBlue},
                      {11, 11, kRedOnLightGrey},
@@ -1185,7 +1185,7 @@ TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharac
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 53);
-    EXPECT_NE(paneText(shot).find("quenlo: error 53 (File not found): \u00dc\u00a2X.LST: "),
+    EXPECT_NE(paneText(shot).find("quenlo: error 53 (File not found): '\u00dc\u00a2X.LST': "),
               std::string::npos)
         << paneText(shot);
     EXPECT_EQ(readFile(control_ / "screen.txt").find("quenlo: error"), std::string::npos);
@@ -1208,14 +1208,14 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     const std::string text = paneText(shot);
     const std::size_t code = text.find("Error code [ 53 ] has occored");
     const std::size_t meaning = text.find("Meaning : File not found");
-    const std::size_t line = text.find("quenlo: error 53 (File not found): q.cfg");
+    const std::size_t line = text.find("quenlo: error 53 (File not found): 'q.cfg'");
     ASSERT_NE(code, std::string::npos) << text;
     ASSERT_NE(meaning, std::string::npos) << text;
     ASSERT_NE(line, std::string::npos) << text;
     EXPECT_LT(code, meaning);
     EXPECT_LT(meaning, line);
     const int lineRows =
-        ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): q.cfg: " +
+        ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): 'q.cfg': " +
                                     notFoundReason(work_.path(), "q.cfg", "File not found.")}) -
         1;
     EXPECT_TRUE(shot.cursorShown);
@@ -1243,7 +1243,7 @@ TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     int lineRow = -1;
     for (int row = 0; row < static_cast<int>(shot.text.size()); ++row) {
         if (shot.text[static_cast<std::size_t>(row)].starts_with(
-                "quenlo: error 53 (File not found): q.cfg")) {
+                "quenlo: error 53 (File not found): 'q.cfg'")) {
             lineRow = row;
         }
     }

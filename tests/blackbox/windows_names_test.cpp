@@ -191,7 +191,7 @@ TEST_F(BlackboxWindowsNames, NetworkNamesAreTheServersOrTheRootsOnPosix) {
     const TempDir work;
     const Outcome missing = runApart({"\\\\quenlo-no-server\\share\\q.cfg"}, work.path());
     EXPECT_EQ(missing.errors,
-              "quenlo: error 76 (Path not found): \\\\quenlo-no-server\\share\\q.cfg: Path not "
+              "quenlo: error 76 (Path not found): '\\\\quenlo-no-server\\share\\q.cfg': Path not "
               "found.\n");
 }
 
@@ -283,8 +283,8 @@ TEST_F(BlackboxWindowsNames, ACommandLineNameOutsideCodePage437Opens) {
     EXPECT_EQ(empty.run.status, 62);
     const std::string shown = underWine() ? "\u25a0\u00f3d\u25a0\\empty.cfg"  // ■ód■
                                           : glyphsUtf8(place) + "/empty.cfg";
-    EXPECT_EQ(empty.errors, "quenlo: error 62 (Input past end of file): " + shown +
-                                ": has no lines, but 7 are read\n");
+    EXPECT_EQ(empty.errors, "quenlo: error 62 (Input past end of file): '" + shown +
+                                "': has no lines, but 7 are read\n");
     EXPECT_EQ(entries(work.path()), std::vector<std::string>{"DIR.LST"});
 }
 
@@ -297,7 +297,9 @@ TEST_F(BlackboxWindowsNames, SlashQuestionMarkIsHelpOnWindows) {
     EXPECT_EQ(entries(work.path()), std::vector<std::string>{"DIR.LST"});
     if (!underWine()) {
         EXPECT_EQ(help.run.status, 64);
-        EXPECT_EQ(help.errors, "quenlo: error 64 (Bad file name): /?\n");
+        EXPECT_EQ(help.errors,
+                  "quenlo: error 64 (Bad file name): '/?': a name holds no wild card (* or ?), "
+                  "and this one holds '?'\n");
         return;
     }
     EXPECT_EQ(help.run.status, 0) << help.errors;

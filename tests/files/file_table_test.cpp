@@ -427,7 +427,7 @@ TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
     const auto tooLong = raisedFailure([&] { files.readLine(1); });
     ASSERT_TRUE(tooLong.has_value());
     EXPECT_EQ(tooLong->code(), 5);
-    EXPECT_EQ(tooLong->subject(), "long.txt: line 2");
+    EXPECT_EQ(tooLong->subject(), "'long.txt': line 2");
     EXPECT_EQ(tooLong->reason(), "longer than 32,767 bytes");
     // With LF line ends the CR dropped before a line's end does not count.
     writeFile(dir / "UNIX.TXT",
@@ -438,7 +438,7 @@ TEST_F(FileOps, ALineStopsAtTheLengthOfATextWith5) {
     const auto third = raisedFailure([&] { files.readLine(2); });
     ASSERT_TRUE(third.has_value());
     EXPECT_EQ(third->code(), 5);
-    EXPECT_EQ(third->subject(), "UNIX.TXT: line 3");
+    EXPECT_EQ(third->subject(), "'UNIX.TXT': line 3");
 }
 
 // ---- Writing text ------------------------------------------------------------------------

@@ -155,12 +155,47 @@ TEST(NameIntake, RefusesEmptyAndBrokenNames) {
         const auto failure = raisedFailure([&] { intakeName(c.name); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->code(), c.code);
-        EXPECT_EQ(failure->subject(), c.name);  // the name as given
+        EXPECT_EQ(failure->subject(), "'" + c.name + "'");  // the name as given, quoted
     }
     // An empty name and a drive that is no letter say so: nothing else on their line would.
     EXPECT_EQ(raisedFailure([] { intakeName(""); })->reason(), "the name is empty");
     EXPECT_EQ(raisedFailure([] { intakeName("1:x"); })->reason(),
               "a drive is named by a letter from A to Z");
+}
+
+// A name that begins with a byte order mark is the first line of a configuration saved with
+// one: what is wrong and how to mend it follow the failure's own reason.
+TEST(NameIntake, ANameThatBeginsWithAByteOrderMarkSaysHowToMendIt) {
+    const std::string utf16 =
+        "the configuration file is UTF-16 text (it starts with the byte "
+        "order mark ";
+    struct Case {
+        std::string name;
+        std::string reason;
+        std::string noted;
+    };
+    const Case cases[] = {
+        {"\xFF\xFE"
+         "DIR.LST",
+         "E", "E; " + utf16 + "FF FE): save it as plain text"},
+        {"\xFE\xFF"
+         "DIR.LST",
+         "", utf16 + "FE FF): save it as plain text"},
+        {"\xEF\xBB\xBF", "",
+         "the configuration file starts with a UTF-8 byte order mark (bytes EF BB BF, shown as "
+         "\xEF\xBB\xBF): save it as plain text"},
+        {"\xEF\xBB"
+         "DIR.LST",
+         "E", "E"},
+        {"DIR\xEF\xBB\xBF.LST", "E", "E"},
+        {"\xFF\xFF"
+         "DIR.LST",
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        EXPECT_EQ(withByteOrderMarkNote(c.reason, c.name), c.noted);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ bool isLongName(const HostPath& path) {
     return path.form == NameForm::Long;
 }
 
+OpenResult longNameRefused() {
+    return failed({HostFailure::BadName,
+                   "a name that begins with \\\\?\\ is a long name of Windows; here its '?' is a "
+                   "wild card, which no name holds"});
+}
+
 }  // namespace
 
 std::string environmentDrive(char drive) {
@@ -95,16 +101,20 @@ OpenResult PosixFileSystem::openExisting(const std::string& path,
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     OpenResult opened = openResolved(path);
-    // A name not found says where it was looked for, and what maps its drive.
+    // A name not found says where it was looked for, and what maps its drive; one too long,
+    // which limit it breaks.
     if (opened.failure == HostFailure::FileNotFound ||
         opened.failure == HostFailure::PathNotFound) {
         opened.reason = notFoundReason(opened.reason, path, lookup_.drives());
+    }
+    if (opened.failure == HostFailure::NameTooLong) {
+        opened.reason = tooLongReason(opened.reason, path);
     }
     return opened;
 }
 
 OpenResult PosixFileSystem::openResolved(const HostPath& path) {
-    if (isLongName(path)) return failed({HostFailure::BadName, {}});
+    if (isLongName(path)) return longNameRefused();
     const ResolvedPath resolved = lookup_.resolve(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     if (!resolved.exists) return failed(statusFromErrno(ENOENT));
@@ -121,7 +131,7 @@ OpenResult PosixFileSystem::openResolved(const HostPath& path) {
 
 OpenResult PosixFileSystem::openForWriting(
     const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
-    if (isLongName(path)) return failed({HostFailure::BadName, {}});
+    if (isLongName(path)) return longNameRefused();
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();

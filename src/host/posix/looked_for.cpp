@@ -7,6 +7,8 @@
 #include <climits>
 #include <vector>
 
+#include "base/text_ops.h"
+
 namespace quenlo {
 
 namespace {
@@ -31,7 +33,7 @@ std::string driveNote(const HostPath& path, const LookupStart& start) {
         return "; " + variable + "=DIR maps drive " + path.drive + ": to DIR";
     }
     if (!start.mappedIsDirectory) {
-        return "; " + variable + "=" + start.mappedDirectory + ": no such directory";
+        return "; " + variable + "=" + quotedName(start.mappedDirectory) + ": no such directory";
     }
     return {};
 }
@@ -54,7 +56,8 @@ std::string lookedForPath(const HostPath& path, const LookupStart& start) {
 
 std::string notFoundReason(const std::string& hostReason, const HostPath& path,
                            const LookupStart& start) {
-    return hostReason + " (looked for " + lookedForPath(path, start) + driveNote(path, start) + ")";
+    return hostReason + " (looked for " + quotedName(lookedForPath(path, start)) +
+           driveNote(path, start) + ")";
 }
 
 std::string notFoundReason(const std::string& hostReason, const HostPath& path,
@@ -64,6 +67,17 @@ std::string notFoundReason(const std::string& hostReason, const HostPath& path,
     start.mappedIsDirectory = start.mappedDirectory.empty() || isDirectory(start.mappedDirectory);
     start.currentDirectory = currentDirectory();
     return notFoundReason(hostReason, path, start);
+}
+
+std::string tooLongReason(const std::string& hostReason, const HostPath& path) {
+    for (const std::string& component : path.components) {
+        if (component.size() > NAME_MAX) {
+            return hostReason + " (a name part has at most " + std::to_string(NAME_MAX) +
+                   " bytes here, and one of this name has " + std::to_string(component.size()) +
+                   ")";
+        }
+    }
+    return hostReason + " (a path has at most " + std::to_string(PATH_MAX - 1) + " bytes here)";
 }
 
 }  // namespace quenlo

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a name that was not found tells its user beside the host's own words: the host path
-// that was looked for, and how its drive letter is mapped, so that a board's configuration
-// naming C:\PCB\DIR.LST says where C: was taken to be.
+// that was looked for (quoted, so that blanks at its ends show), and how its drive letter is
+// mapped, so that a board's configuration naming C:\PCB\DIR.LST says where C: was taken to
+// be; and what limit a name too long breaks.
 #pragma once
 
 #include <string>
@@ -32,5 +33,9 @@ std::string notFoundReason(const std::string& hostReason, const HostPath& path,
 // the host.
 std::string notFoundReason(const std::string& hostReason, const HostPath& path,
                            const DriveMap& drives);
+
+// `hostReason` for a name the host finds too long, then in brackets the limit it breaks: the
+// bytes of a name part, when one is longer, else those of a path.
+std::string tooLongReason(const std::string& hostReason, const HostPath& path);
 
 }  // namespace quenlo

@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/text_ops.h"
 #include "host/name_folding.h"
 #include "host/posix/failure.h"
 #include "host/unique_handle.h"
@@ -73,6 +74,17 @@ HostFailure pathNotFound(ResolvedPath& out, int error) {
 
 bool isMissing(int error) {
     return error == ENOENT || error == ENOTDIR;
+}
+
+// A ".." that would climb above where the lookup started: the directory a drive is mapped
+// onto (`mappedDirectory`), or the root of the file tree.
+HostFailure climbsAboveTheRoot(ResolvedPath& out, char drive, const std::string& mappedDirectory) {
+    out.reason = "'..' climbs above the root";
+    if (!mappedDirectory.empty()) {
+        out.reason += std::string(" of drive ") + drive + ": (" + driveVariable(drive) + "=" +
+                      quotedName(mappedDirectory) + ")";
+    }
+    return out.failure = HostFailure::BadName;
 }
 
 // The decimal number of `digits`, without leading zeros and below 2^32; nothing otherwise.
@@ -200,7 +212,8 @@ HostFailure NameLookup::resolveDirectory(const HostPath& path, ResolvedPath& out
             continue;
         }
         if (component == "..") {
-            if (from.mapped || isRoot(directory)) return out.failure = HostFailure::BadName;
+            if (from.mapped) return climbsAboveTheRoot(out, path.drive, from.directory);
+            if (isRoot(directory)) return climbsAboveTheRoot(out, path.drive, {});
             directory = join(directory, component);
         } else {
             bool isDir = false;
@@ -232,7 +245,11 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     }
     const std::string& last = path.components.back();
     if (last == "..") {
-        if (start(path).mapped || isRoot(result.directory)) result.failure = HostFailure::BadName;
+        if (const Start from = start(path); from.mapped) {
+            climbsAboveTheRoot(result, path.drive, from.directory);
+        } else if (isRoot(result.directory)) {
+            climbsAboveTheRoot(result, path.drive, {});
+        }
         result.name = last;
         result.exists = true;
         return result;

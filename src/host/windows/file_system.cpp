@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "host/windows/failure.h"
@@ -14,6 +15,8 @@
 namespace quenlo {
 
 namespace {
+
+constexpr const char* kClimbsAboveTheRoot = "'..' climbs above the root";
 
 // Data files and lists are shared with everyone, as files are on POSIX: the one run per
 // directory is made sure of by the directory's lock, not by the files' share modes.
@@ -36,7 +39,8 @@ OpenResult failed(HostStatus status) {
 }
 
 // Windows reports a name on a drive that does not exist as a missing file or path: the drive
-// is looked at to tell it apart.
+// is looked at to tell it apart. A file's name with a separator after it is an invalid name
+// to Windows, which says no more: the rule it breaks is said after the system's words.
 HostStatus openFailure(const HostPath& path, DWORD error) {
     if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && path.drive != 0) {
         const wchar_t root[] = {static_cast<wchar_t>(path.drive), L':', L'\\', L'\0'};
@@ -44,7 +48,11 @@ HostStatus openFailure(const HostPath& path, DWORD error) {
             return {HostFailure::InvalidDrive, windowsErrorText(ERROR_INVALID_DRIVE)};
         }
     }
-    return statusFromWindowsError(error);
+    HostStatus status = statusFromWindowsError(error);
+    if (status.failure == HostFailure::BadName && path.endsWithSeparator) {
+        status.reason += " (a name that ends in a separator names a directory)";
+    }
+    return status;
 }
 
 FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -68,7 +76,9 @@ bool targetIdentity(const std::wstring& name, FileId& id) {
 // at the root instead). Leading ".." parts are the only ones left after name intake.
 HostStatus checkComponents(const HostPath& path) {
     if (hasOverlongComponent(path)) {
-        return {HostFailure::NameTooLong, windowsErrorText(ERROR_FILENAME_EXCED_RANGE)};
+        return {HostFailure::NameTooLong,
+                windowsErrorText(ERROR_FILENAME_EXCED_RANGE) + " (a name part has at most " +
+                    std::to_string(kLongestWindowsComponent) + " characters)"};
     }
     const std::size_t climbs = climbsAboveStart(path);
     if (climbs == 0) return {};
@@ -78,22 +88,27 @@ HostStatus checkComponents(const HostPath& path) {
     const DWORD length = ::GetFullPathNameW(start.c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) return {};
     const std::u16string fullName(full, full + length);
-    if (climbs > depthBelowRoot(fullName)) return {HostFailure::BadName, {}};
+    if (climbs > depthBelowRoot(fullName)) return {HostFailure::BadName, kClimbsAboveTheRoot};
     return {};
 }
 
 // A name that would reach a device rather than a file: the device namespace, a long name
-// other than one of a drive or a share, and the names of devices.
-bool reachesDevice(const HostPath& path, std::u16string_view name) {
+// other than one of a drive or a share, and the names of devices. The rule it breaks, or
+// nothing for a name of a file.
+std::string deviceRule(const HostPath& path, std::u16string_view name) {
     switch (path.form) {
         case NameForm::Device:
-            return true;
+            return "a name that begins with \\\\.\\ reaches a device, not a file";
         case NameForm::Long:
-            return !isLongNameOfADriveOrShare(name);
+            if (isLongNameOfADriveOrShare(name)) return {};
+            return "this \\\\?\\ name reaches a device, not a file of a drive (\\\\?\\C:\\...) or "
+                   "a share (\\\\?\\UNC\\...)";
         case NameForm::Local:
         case NameForm::Network:
         default:
-            return namesDevice(name);
+            if (!namesDevice(name)) return {};
+            return "CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$ name devices on "
+                   "Windows, with any directory or extension";
     }
 }
 
@@ -109,7 +124,9 @@ HostStatus WindowsFileSystem::systemName(const HostPath& path, std::wstring& nam
     }
     const std::optional<std::u16string> original = argument_.original(path.given);
     const std::u16string text = original ? *original : windowsPath(path);
-    if (reachesDevice(path, text)) return {HostFailure::BadName, {}};
+    if (std::string rule = deviceRule(path, text); !rule.empty()) {
+        return {HostFailure::BadName, std::move(rule)};
+    }
     name = wide(text);
     return {};
 }

@@ -86,8 +86,8 @@ TEST(PosixFileSystem, ALongNameOfWindowsIsABadName) {
         const auto failure = test::raisedFailure([&] { files.open(1, "\\\\?\\x", mode); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->code(), 64);
-        EXPECT_EQ(failure->subject(), "\\\\?\\x");
-        EXPECT_EQ(failure->reason(), "");
+        EXPECT_EQ(failure->subject(), "'\\\\?\\x'");
+        EXPECT_NE(failure->reason().find("long name of Windows"), std::string::npos);
         files.closeAll();
     }
     EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"x"});

@@ -111,7 +111,7 @@ TEST_F(WindowsFiles, AFileAnotherProgramHoldsIs70WithTheSystemsReason) {
             const auto failure = openFailure("held.txt", mode);
             ASSERT_TRUE(failure.has_value());
             EXPECT_EQ(failure->code(), 70);
-            EXPECT_EQ(failure->subject(), "held.txt");
+            EXPECT_EQ(failure->subject(), "'held.txt'");
             EXPECT_EQ(failure->reason(), windowsErrorText(ERROR_SHARING_VIOLATION));
         }
     }
@@ -214,18 +214,52 @@ TEST_F(WindowsFiles, TheCommandLinesNameIsOpenedByItsOwnText) {
 
 // What would reach a device rather than a file is a bad name, before anything is read or
 // written: the names of devices with or without a directory or an extension, the device
-// namespace, and a long name of anything but a drive's or a share's file.
-TEST_F(WindowsFiles, DevicesAreBadNamesBeforeAnythingIsRead) {
-    for (const char* name : {"CON", "con", "aux.cfg", "C:\\BBS\\AUX.LST", "com1", "LPT9.LST",
-                             "PRN .x", "CONIN$", "\\\\.\\C:", "\\\\.\\DIR.LST", "//./x",
-                             "\\\\?\\CON", "\\\\?\\Z:", "\\\\server\\share\\CON"}) {
-        SCOPED_TRACE(name);
+// namespace, and a long name of anything but a drive's or a share's file. So is what the
+// system would not tell alike on Windows and under Wine: a name part too long, a ".." above
+// the root. Each says which rule it breaks.
+TEST_F(WindowsFiles, BadNamesSayWhichRuleTheyBreakBeforeAnythingIsRead) {
+    const std::string deviceName =
+        "CON, PRN, AUX, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$ name devices on Windows, "
+        "with any directory or extension";
+    const std::string deviceNamespace =
+        "a name that begins with \\\\.\\ reaches a device, not a file";
+    const std::string longNameOfADevice =
+        "this \\\\?\\ name reaches a device, not a file of a drive (\\\\?\\C:\\...) or a share "
+        "(\\\\?\\UNC\\...)";
+    std::string aboveTheRoot;
+    for (int i = 0; i < 64; ++i) aboveTheRoot += "..\\";
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"CON", deviceName},
+        {"con", deviceName},
+        {"aux.cfg", deviceName},
+        {"C:\\BBS\\AUX.LST", deviceName},
+        {"com1", deviceName},
+        {"LPT9.LST", deviceName},
+        {"PRN .x", deviceName},
+        {"CONIN$", deviceName},
+        {"\\\\server\\share\\CON", deviceName},
+        // "C:" is no name part, as everywhere.
+        {"\\\\.\\C:", "':' stands only after a drive letter at the start of a name"},
+        {"\\\\.\\DIR.LST", deviceNamespace},
+        {"//./x", deviceNamespace},
+        {"\\\\?\\CON", longNameOfADevice},
+        {"\\\\?\\Z:", longNameOfADevice},
+        {std::string(300, 'L'), windowsErrorText(ERROR_FILENAME_EXCED_RANGE) +
+                                    " (a name part has at most 255 characters)"},
+        {aboveTheRoot + "DIR.LST", "'..' climbs above the root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         for (const FileMode mode : {FileMode::Input, FileMode::Random, FileMode::Output}) {
-            const auto failure = openFailure(name, mode);
+            const auto failure = openFailure(c.name, mode);
             ASSERT_TRUE(failure.has_value());
             EXPECT_EQ(failure->code(), 64);
-            EXPECT_EQ(failure->subject(), name);
-            EXPECT_EQ(failure->reason(), "");
+            EXPECT_EQ(failure->subject(), "'" + c.name + "'");
+            EXPECT_EQ(failure->reason(), c.reason);
         }
     }
     // NUL is the empty device, no list at all: read as empty.
