@@ -105,6 +105,7 @@ cmake --build --preset default -j "$jobs"
 wineserver -p </dev/null >/dev/null 2>&1 || true
 against_exe() {
     QUENLO_TEST_WINDOWS_PROGRAM="$PWD/build/windows/quenlo.exe" \
+        QUENLO_TEST_WINDOWS_STARTER="$PWD/build/windows/tests/quenlo_exact_command_line.exe" \
         QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
         build/default/tests/quenlo_tests --gtest_brief=1 --gtest_filter="$1"
 }
