@@ -56,6 +56,7 @@ TEST(WindowsCommandLine, IsSplitIntoWordsAsTheCRuntimeSplitsIt) {
         {u"quenlo \"a \"\"b\"\" c\" d", {u"quenlo", u"a \"b\" c", u"d"}},
         {u"quenlo \"ab\"c\"\"d\"e", {u"quenlo", u"abcde"}},
         {u"quenlo \"\"\"a b\"\"\"", {u"quenlo", u"\"a b\""}},
+        {u"quenlo \"a\"\"", {u"quenlo", u"a\""}},
         {u"quenlo \"no end quote  x", {u"quenlo", u"no end quote  x"}},
         // Back-slashes before a quote: half of them, and an odd one makes the quote a quote.
         {u"quenlo a\\\\\\\"b \"c\\\\\" d\\\\\\\\\"e f\"",
