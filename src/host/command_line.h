@@ -19,8 +19,7 @@ enum class CommandLineStyle { Posix, Windows };
 std::string joinedWords(int argc, const char* const* argv);
 
 // Windows hands a program one text, its name first, and leaves the words to the program. These
-// are the words as the C runtime quenlo.exe is linked with (msvcrt.dll) splits them, the
-// program's name first:
+// are the words as the C runtime splits them, the program's name first:
 // - The program's name: when it begins with a double quote, what lies between that quote and
 //   the next one, and the next word begins right after it ("C:\x\quenlo.exe"q.cfg names
 //   q.cfg); otherwise everything up to the first blank or tab.
