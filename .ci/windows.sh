@@ -164,7 +164,9 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 # Each test in a process of its own, as many at once as the jobs. Wine has been seen, once, to
 # end a program at its start with status 1 (within milliseconds, nothing run): a test that
 # failed is run once more, and must pass then.
-QUENLO_TEST_WINDOWS_PROGRAM="$PWD/$build/quenlo.exe" QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
+QUENLO_TEST_WINDOWS_PROGRAM="$PWD/$build/quenlo.exe" \
+    QUENLO_TEST_WINDOWS_STARTER="$PWD/$build/tests/quenlo_exact_command_line.exe" \
+    QUENLO_TEST_WINE_USER_PREFIX="$user_prefix" \
     ctest --test-dir build/default -j "$jobs" --output-on-failure --repeat until-pass:2 \
     -R '^(Blackbox|BlackBox|UnprivilegedRun|Terminal)|^[^.]*/(Blackbox|Terminal)'
 echo "whole-run and terminal tests: $((SECONDS - start)) s"

@@ -19,8 +19,8 @@ class NativeHost {
     // POSIX: the descriptors 0, 1 and 2 that are closed are opened on /dev/null, SIGPIPE and
     // SIGXFSZ are ignored; the raw argument text is the words after the program's name joined
     // with single blanks. Windows: the command line as the system keeps it (GetCommandLineW),
-    // without the program's name and the blanks after it, in code page 437 bytes; the
-    // configuration file named by it is opened by the system's own text.
+    // split into words as the C runtime splits it and joined as on POSIX, in code page 437
+    // bytes; the configuration file named by it is opened by the system's own text.
     NativeHost(int argc, char** argv);
     ~NativeHost();
     NativeHost(const NativeHost&) = delete;

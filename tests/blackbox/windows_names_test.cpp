@@ -27,15 +27,23 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome runApart(const std::vector<std::string>& args, const std::string& directory) {
+// `program` (words) started in `directory` with the environment entries `extra` added.
+Outcome startApart(const std::vector<std::string>& program, const std::string& directory,
+                   std::vector<std::string> extra = {}) {
     const TempDir side;
     std::vector<std::string> words{"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", side / "errors"};
-    for (const std::string& word : programWords()) words.push_back(word);
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), program.begin(), program.end());
+    for (const std::string& entry : programEnvironment()) extra.push_back(entry);
     Outcome outcome;
-    outcome.run = runProgram(words, directory, currentEnvironment(programEnvironment()));
+    outcome.run = runProgram(words, directory, currentEnvironment(extra));
     outcome.errors = readFile(side / "errors");
     return outcome;
+}
+
+Outcome runApart(const std::vector<std::string>& args, const std::string& directory) {
+    std::vector<std::string> words = programWords();
+    words.insert(words.end(), args.begin(), args.end());
+    return startApart(words, directory);
 }
 
 // A directory of the host in the form the program under test reads: as it stands for the
@@ -47,6 +55,21 @@ std::string hostName(const std::string& path) {
         if (c == '/') c = '\\';
     }
     return name;
+}
+
+// quenlo.exe under Wine with `commandLine` as its whole command line, exactly as given, as cmd
+// hands a typed or batch file line on: through the starter of the Windows test build, since
+// Wine quotes every word it is given that holds a blank or a tab.
+Outcome runWindowsCommandLine(const std::string& commandLine, const std::string& directory) {
+    const char* starter = std::getenv("QUENLO_TEST_WINDOWS_STARTER");
+    if (starter == nullptr) {
+        ADD_FAILURE() << "QUENLO_TEST_WINDOWS_STARTER names no starter of exact command lines";
+        return {};
+    }
+    const std::vector<std::string> program = programWords();
+    return startApart({program.front(), starter}, directory,
+                      {"QUENLO_START_PROGRAM=" + hostName(program.back()),
+                       "QUENLO_START_COMMAND_LINE=" + commandLine});
 }
 
 // A share \\server\share of Wine's, standing for the directory `target`: Wine resolves the
@@ -286,6 +309,99 @@ TEST_F(BlackboxWindowsNames, ACommandLineNameOutsideCodePage437Opens) {
     EXPECT_EQ(empty.errors, "quenlo: error 62 (Input past end of file): '" + shown +
                                 "': has no lines, but 7 are read\n");
     EXPECT_EQ(entries(work.path()), std::vector<std::string>{"DIR.LST"});
+}
+
+// After `--` the name is the system's text too: names outside code page 437 that begin with
+// `-`, or of another script, open as they do on POSIX.
+TEST_F(BlackboxWindowsNames, NamesOutsideCodePage437OpenAfterTheEndOfOptions) {
+    for (const std::string name : {"-\u0141x.cfg", "\u03a9\u03bc\u03ad\u03b3\u03b1.cfg",
+                                   "\u4e2d\u6587\u76ee\u5f55.cfg", "\U0001F600.cfg"}) {
+        SCOPED_TRACE(name);
+        const TempDir work;
+        writeFile(work / name, configFile(sample::configuration("DIR.LST")));
+        writeFile(work / "DIR.LST", sample::list(1));
+        EXPECT_TRUE(converted(runApart({"--", name}, work.path()), work.path(), "DIR.LST"));
+    }
+}
+
+// The configuration's line 1 spelled as the argument is shown (the black square for a
+// character code page 437 lacks) names the file of those characters, not the configuration:
+// the system's text is for the configuration's name alone. On POSIX the byte is the name's.
+TEST_F(BlackboxWindowsNames, AListNamedAsTheArgumentIsShownIsAnotherFile) {
+    const TempDir work;
+    const std::string shownName = "\xfex.cfg";  // code page 437 for ■x.cfg
+    writeFile(work / "\u0141x.cfg", configFile(sample::configuration(shownName)));
+    writeFile(work / (underWine() ? "\u25a0x.cfg" : shownName), sample::list(1));
+    EXPECT_TRUE(converted(runApart({"\u0141x.cfg"}, work.path()), work.path(), shownName));
+}
+
+// What a run asks for, and what it then does.
+enum class Asks { Help, Version, Conversion };
+
+struct CommandLineCase {
+    const char* what;
+    std::string windowsLine;              // the whole command line, the program's name first
+    std::vector<std::string> posixWords;  // the words a POSIX shell makes of the same line
+    Asks asks;
+    std::string config = "q.cfg";  // the configuration file a conversion reads
+};
+
+// A command line is split into words as the C runtime splits it, and the words are joined as
+// on POSIX: blanks and tabs around the words belong to none (a batch file's line often ends
+// in a blank), a quoted program name may have the first word right after it, and the name
+// keeps the system's text. The same status and files as the words of a POSIX shell give.
+TEST_F(BlackboxWindowsNames, ACommandLineIsSplitAsTheCRuntimeSplitsIt) {
+    const std::vector<CommandLineCase> cases = {
+        {"--help and a blank", "quenlo.exe --help ", {"--help"}, Asks::Help},
+        {"-h and a blank", "quenlo.exe -h ", {"-h"}, Asks::Help},
+        {"-V and a blank", "quenlo.exe -V ", {"-V"}, Asks::Version},
+        {"--version and a tab", "quenlo.exe --version\t", {"--version"}, Asks::Version},
+        {"a name and a tab", "quenlo.exe q.cfg\t", {"q.cfg"}, Asks::Conversion},
+        {"a name right after the quoted program name",
+         "\"C:\\x\\quenlo.exe\"q.cfg",
+         {"q.cfg"},
+         Asks::Conversion},
+        {"words joined with single blanks",
+         "quenlo.exe  my \t q.cfg ",
+         {"my", "q.cfg"},
+         Asks::Conversion,
+         "my q.cfg"},
+        {"a quoted name keeps its blanks",
+         "\"quenlo\" \"my  q.cfg\" ",
+         {"my  q.cfg"},
+         Asks::Conversion,
+         "my  q.cfg"},
+        {"after -- outside code page 437, and a blank",
+         "quenlo.exe -- -\u0141x.cfg ",
+         {"--", "-\u0141x.cfg"},
+         Asks::Conversion,
+         "-\u0141x.cfg"},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir work;
+        writeFile(work / c.config, configFile(sample::configuration("DIR.LST")));
+        writeFile(work / "DIR.LST", sample::list(1));
+        const Outcome outcome = underWine() ? runWindowsCommandLine(c.windowsLine, work.path())
+                                            : runApart(c.posixWords, work.path());
+        if (c.asks == Asks::Conversion) {
+            EXPECT_TRUE(converted(outcome, work.path(), "DIR.LST"));
+            continue;
+        }
+        EXPECT_EQ(outcome.run.status, 0) << outcome.errors;
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_TRUE(outcome.run.output.starts_with(
+            c.asks == Asks::Help ? "Usage: quenlo CONFIGFILE\n" : "quenlo 2.0R\n"))
+            << outcome.run.output;
+        EXPECT_EQ(entries(work.path()), (std::vector<std::string>{"DIR.LST", c.config}));
+    }
+    // /? is help on Windows only, with a blank after it as well.
+    if (underWine()) {
+        const TempDir work;
+        const Outcome help = runWindowsCommandLine("quenlo.exe /? ", work.path());
+        EXPECT_EQ(help.run.status, 0) << help.errors;
+        EXPECT_TRUE(help.run.output.starts_with("Usage: quenlo CONFIGFILE\n"));
+    }
 }
 
 // /? alone asks for help on Windows, in Windows' words; on POSIX it is a name with a wild

@@ -8,7 +8,10 @@
 // code page). WINEPREFIX comes from the environment: a test that holds a file for the program
 // to find locked must run in the same Wine prefix. Cases that rest on what only POSIX has
 // (another user, tmpfs mounts, FIFOs, /dev/full, a file size limit, a preloaded library) skip
-// under Wine and say why.
+// under Wine and say why. A run that needs a command line no words of Wine's can make (a
+// blank at its end, a word right after the quoted program name) starts quenlo.exe through
+// the starter of the Windows test build that QUENLO_TEST_WINDOWS_STARTER names
+// (tests/starter/exact_command_line.cpp).
 //
 // With QUENLO_TEST_EMULATED_PROGRAM set to the words, separated by blanks, that start another
 // processor's quenlo under an emulator (qemu-aarch64 with the arm64 dynamic loader and the

@@ -118,11 +118,12 @@ WindowsFileSystem::WindowsFileSystem(CommandLineName argument) : argument_(std::
 
 WindowsFileSystem::~WindowsFileSystem() = default;
 
-HostStatus WindowsFileSystem::systemName(const HostPath& path, std::wstring& name) const {
+HostStatus WindowsFileSystem::systemName(const HostPath& path, std::wstring& name) {
+    const CommandLineName argument = std::exchange(argument_, CommandLineName());
     if (HostStatus refused = checkComponents(path); refused.failure != HostFailure::None) {
         return refused;
     }
-    const std::optional<std::u16string> original = argument_.original(path.given);
+    const std::optional<std::u16string> original = argument.original(path.given);
     const std::u16string text = original ? *original : windowsPath(path);
     if (std::string rule = deviceRule(path, text); !rule.empty()) {
         return {HostFailure::BadName, std::move(rule)};

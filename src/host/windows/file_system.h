@@ -16,7 +16,10 @@ namespace quenlo {
 
 class WindowsFileSystem : public FileSystem {
   public:
-    // `argument`: the command line's name, which is opened by the system's own text.
+    // `argument`: the command line's name, which is opened by the system's own text. It is
+    // the configuration's, the first file a run opens: only the first name asked for is
+    // looked for in it. Every later one (the list, the data files) is a name of code page
+    // 437, also when it is spelled as the argument is shown.
     explicit WindowsFileSystem(CommandLineName argument = {});
     ~WindowsFileSystem() override;  // releases the lock on the current directory
     WindowsFileSystem(const WindowsFileSystem&) = delete;
@@ -41,7 +44,7 @@ class WindowsFileSystem : public FileSystem {
   private:
     // The name the system is given for `path`, or the refusal of a name the system would
     // not refuse alike on Windows and under Wine, or not refuse before reading.
-    HostStatus systemName(const HostPath& path, std::wstring& name) const;
+    HostStatus systemName(const HostPath& path, std::wstring& name);
 
     CommandLineName argument_;
     OwnedHandle lock_;  // the locked directory

@@ -18,12 +18,12 @@ NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
     if (terminal->showsCellsOnly()) cells_ = terminal.get();
     streams_ = std::move(terminal);
     colour_ = colourWanted();
-    // The command line as the system keeps it: the C runtime's words would have lost the
-    // blanks and quotes as typed, and their characters outside the ANSI code page. The
+    // The command line as the system keeps it, split here by the C runtime's rules: main's
+    // words are in the ANSI code page, which lacks most characters a name may hold. The
     // configuration file is opened by the system's own text of its name.
     const wchar_t* line = ::GetCommandLineW();
     const std::u16string whole(line, line + std::wcslen(line));
-    CommandLineName argument(argumentsAfterProgramName(whole));
+    CommandLineName argument(windowsArgumentText(whole));
     argumentText_ = argument.text();
     files_ = std::make_unique<WindowsFileSystem>(std::move(argument));
     style_ = CommandLineStyle::Windows;

@@ -189,27 +189,38 @@ TEST_F(WindowsFiles, ADataFileThatIsALinkIs75AndLinkAndTargetStay) {
 }
 
 // The configuration's name from the command line is opened by the system's own text: a name
-// outside code page 437 opens, though the run has it only as it is shown.
-TEST_F(WindowsFiles, TheCommandLinesNameIsOpenedByItsOwnText) {
+// outside code page 437 opens, though the run has it only as it is shown, also after `--`.
+// Only the first name the run opens is the command line's: the same bytes after it, as the
+// list's name in the configuration, are the characters they stand for.
+TEST_F(WindowsFiles, TheCommandLinesNameIsOpenedByItsOwnTextTheFirstTimeOnly) {
     const std::filesystem::path board = std::filesystem::path(dir.path()) / L"\u0141\u00f3d\u017a";
     std::filesystem::create_directories(board);
     std::ofstream(board / L"q.cfg", std::ios::binary) << "DIR.LST\r\n";
-    const CommandLineName argument(u"  \u0141\u00f3d\u017a\\q.cfg");
+    const std::filesystem::path shownBoard =
+        std::filesystem::path(dir.path()) / L"\u25a0\u00f3d\u25a0";
+    std::filesystem::create_directories(shownBoard);
+    std::ofstream(shownBoard / L"q.cfg", std::ios::binary) << "shown\r\n";
     const std::string shown =
         "\xfe\xa2"
         "d\xfe\\q.cfg";
-    ASSERT_EQ(argument.text(), "  " + shown);
-    WindowsFileSystem fromCommandLine(argument);
-    FileTable table(fromCommandLine);
-    table.open(1, shown, FileMode::Input);
-    EXPECT_EQ(table.readLine(1), "DIR.LST");
-    table.closeAll();
+    for (const char16_t* arguments :
+         {u"  \u0141\u00f3d\u017a\\q.cfg", u"-- \u0141\u00f3d\u017a\\q.cfg"}) {
+        const CommandLineName argument{std::u16string(arguments)};
+        SCOPED_TRACE(argument.text());
+        ASSERT_TRUE(argument.text().ends_with(" " + shown));
+        WindowsFileSystem fromCommandLine(argument);
+        FileTable table(fromCommandLine);
+        table.open(1, shown, FileMode::Input);
+        EXPECT_EQ(table.readLine(1), "DIR.LST");
+        table.closeAll();
+        table.open(1, shown, FileMode::Input);
+        EXPECT_EQ(table.readLine(1), "shown");
+        table.closeAll();
+    }
     // The same bytes from anywhere else are the characters they stand for.
-    EXPECT_EQ(openCode(shown, FileMode::Input), 76);
-    std::filesystem::create_directories(std::filesystem::path(dir.path()) / L"\u25a0\u00f3d\u25a0");
-    EXPECT_EQ(openCode(shown, FileMode::Output), 0);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / L"\u25a0\u00f3d\u25a0" /
-                                        L"q.cfg"));
+    files.open(1, shown, FileMode::Input);
+    EXPECT_EQ(files.readLine(1), "shown");
+    files.closeAll();
 }
 
 // What would reach a device rather than a file is a bad name, before anything is read or
