@@ -18,8 +18,6 @@
 namespace quenlo::test {
 namespace {
 
-using ::testing::EndsWith;
-
 // The place of a real failure inside the box routine: a foreground it does not take.
 Where placeInsideFramedBox() {
     TextConsole console;
@@ -78,36 +76,45 @@ TEST(MessageText, CodesWithoutARowAreUnprintable) {
 }
 
 TEST(FallbackReport, MainPartNamesLine0OfModuleQuenlo) {
-    const Where here = Where::current();
-    EXPECT_EQ(fallbackReport(53, here),
-              "\r\nFile not found in line 0 of module QUENLO   at address " + locationText(here) +
-                  "\r\n");
-    EXPECT_EQ(fallbackReport(1, here),
-              "\r\nUnprintable error in line 0 of module QUENLO   at address " +
-                  locationText(here) + "\r\n");
+    const Where place = Where::current(kMainPart, 42);
+    EXPECT_EQ(fallbackReport(53, place),
+              "\r\nFile not found in line 0 of module QUENLO   at address 7196:002A\r\n");
+    EXPECT_EQ(fallbackReport(1, place),
+              "\r\nUnprintable error in line 0 of module QUENLO   at address 7196:002A\r\n");
 }
 
 TEST(FallbackReport, InsideTheBoxRoutineNamesItsModuleWithoutALine) {
     const Where place = placeInsideFramedBox();
-    ASSERT_THAT(place.file_name(), EndsWith("src/screen/framed_box.cpp"));
-    EXPECT_EQ(fallbackReport(5, place), "\r\nIllegal function call in module FRAMEBOX at address " +
-                                            locationText(place) + "\r\n");
+    ASSERT_EQ(place.part(), kFramedBoxPart);
+    EXPECT_THAT(fallbackReport(5, place),
+                MatchesPattern("\r\nIllegal function call in module FRAMEBOX at address "
+                               "E68D:[0-9A-F]{4}\r\n"));
 }
 
-TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
+TEST(FallbackReport, TheAddressIsThePartsSegmentAndTheLine) {
+    struct Case {
+        Where place;
+        std::string_view location;
+    };
+    const Case cases[] = {
+        {Where::current(kMainPart, 0), "7196:0000"},
+        {Where::current(kMainPart, 1), "7196:0001"},
+        {Where::current(kMainPart, 0xBEEF), "7196:BEEF"},  // upper-case digits
+        {Where::current(kFramedBoxPart, 0x1234), "E68D:1234"},
+        {Where::current(kFramedBoxPart, 0xFFFF), "E68D:FFFF"},
+        // A line past 65,535 keeps its low 16 bits.
+        {Where::current(kMainPart, 0x1002A), "7196:002A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(locationText(c.place), c.location) << c.place.line();
+    }
+    // Places in the code: the default part is the main one, and the location tells the
+    // failing operations apart, also on neighbouring lines.
     const Where first = Where::current();
     const Where second = Where::current();
-    const Where third = Where::current();
-    const Where inBox = placeInsideFramedBox();
-    for (const Where& place : {first, second, third, inBox}) {
-        EXPECT_THAT(locationText(place), MatchesPattern("[0-9A-F]{4}:[0-9A-F]{4}"));
-    }
-    // The location tells the failing operations apart, also on neighbouring lines, and stays
-    // the same for one place.
+    EXPECT_EQ(first.part(), kMainPart);
     EXPECT_NE(locationText(first), locationText(second));
-    EXPECT_NE(locationText(second), locationText(third));
-    EXPECT_NE(locationText(first), locationText(inBox));
-    EXPECT_EQ(locationText(inBox), locationText(placeInsideFramedBox()));
+    EXPECT_EQ(locationText(placeInsideFramedBox()), locationText(placeInsideFramedBox()));
 }
 
 TEST(ErrorTrap, TakesOneFailureOfACodeFrom1To255OnceArmed) {
