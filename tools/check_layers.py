@@ -22,6 +22,7 @@ header of the C++ standard library.
 No source of src/ names its own file: no __FILE__, __builtin_FILE, std::source_location (its
 file_name) or assert (which expands to __FILE__), so that no source file name or build path
 reaches the program and the failure report comes from the tags the code gives each part.
+Nor does one raise a code by its bare number: the codes are named once, in src/base/error.h.
 
     tools/check_layers.py [ROOT]      # exit status 1 when a rule is broken
 """
@@ -59,6 +60,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # What would put a source file's name, and with it the build's path, into the program.
 FILE_NAMES = re.compile(r'\b(__FILE__|__FILE_NAME__|__builtin_FILE|source_location|assert)\b'
                         r'|<(cassert|assert\.h)>')
+
+# A code raised by its number rather than its name.
+BARE_CODE = re.compile(r'\b(raiseError|QuenloError)\(\s*-?\d')
 
 
 def platform_of(relative):
@@ -104,6 +108,9 @@ def check(root):
             if named:
                 problems.append(f"{where}: {named.group(0)} would put a source file's name "
                                 f"into the program")
+            if BARE_CODE.search(line):
+                problems.append(f"{where}: a code raised by its number; name it (codes:: in "
+                                f"base/error.h)")
             match = INCLUDE.match(line)
             if not match:
                 continue

@@ -164,7 +164,7 @@ std::optional<QuenloError> attempt(Step&& step) {
     } catch (const QuenloError& failure) {
         return failure;
     } catch (const std::bad_alloc&) {
-        return QuenloError(14, Where::current());
+        return QuenloError(codes::kOutOfStringSpace, Where::current());
     }
     return std::nullopt;
 }

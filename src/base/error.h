@@ -13,6 +13,29 @@ namespace quenlo {
 // A failure in the classic numbering: 0 means none, operations raise 1 to 255.
 using ErrorCode = std::int16_t;
 
+// The codes the program raises or explains, each named after its standard text (messageText).
+namespace codes {
+inline constexpr ErrorCode kOutOfData = 4;
+inline constexpr ErrorCode kIllegalFunctionCall = 5;
+inline constexpr ErrorCode kOutOfStringSpace = 14;
+inline constexpr ErrorCode kBadFileNameOrNumber = 52;
+inline constexpr ErrorCode kFileNotFound = 53;
+inline constexpr ErrorCode kBadFileMode = 54;
+inline constexpr ErrorCode kFileAlreadyOpen = 55;
+inline constexpr ErrorCode kDeviceIoError = 57;
+inline constexpr ErrorCode kDiskFull = 61;
+inline constexpr ErrorCode kInputPastEndOfFile = 62;
+inline constexpr ErrorCode kBadRecordNumber = 63;
+inline constexpr ErrorCode kBadFileName = 64;
+inline constexpr ErrorCode kTooManyFiles = 67;
+inline constexpr ErrorCode kDeviceUnavailable = 68;
+inline constexpr ErrorCode kPermissionDenied = 70;
+inline constexpr ErrorCode kDiskNotReady = 71;
+inline constexpr ErrorCode kDiskMediaError = 72;
+inline constexpr ErrorCode kPathFileAccessError = 75;
+inline constexpr ErrorCode kPathNotFound = 76;
+}  // namespace codes
+
 // A part of the program as the fallback report names it: its module name, 8 characters
 // padded with blanks, and the segment that the addresses of its places start with. Each part
 // is given its tag in the code, so that the report never depends on how a source file is

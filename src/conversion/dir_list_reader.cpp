@@ -39,8 +39,9 @@ void raiseRecordFailure(const DirListReader& reader, ListRule rule) {
     const std::string record = "record " + std::to_string(reader.recordNumber());
     // An all-blank path fails as taking the code of the first byte of an empty text does; the
     // code says nothing of a path, the reason does.
-    if (rule == ListRule::BlankPath) raiseError(5, record, "the directory path is blank");
-    raiseError(62, record, {});
+    if (rule == ListRule::BlankPath)
+        raiseError(codes::kIllegalFunctionCall, record, "the directory path is blank");
+    raiseError(codes::kInputPastEndOfFile, record, {});
 }
 
 }  // namespace quenlo

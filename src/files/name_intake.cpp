@@ -54,7 +54,7 @@ HostPath intakeName(std::string_view name, Where where) {
         raiseError(code, std::string(given), std::move(reason), where);
     };
     // The line of these two names nothing else: an empty name, and a drive no host has.
-    if (name.empty()) fail(52, "the name is empty");
+    if (name.empty()) fail(codes::kBadFileNameOrNumber, "the name is empty");
     HostPath path;
     path.form = nameForm(name);
     path.given = given;
@@ -64,7 +64,8 @@ HostPath intakeName(std::string_view name, Where where) {
         return path;
     }
     if (name.size() >= 2 && name[1] == ':') {
-        if (!isLetter(name[0])) fail(68, "a drive is named by a letter from A to Z");
+        if (!isLetter(name[0]))
+            fail(codes::kDeviceUnavailable, "a drive is named by a letter from A to Z");
         path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals
         name.remove_prefix(2);
     }
@@ -81,13 +82,13 @@ HostPath intakeName(std::string_view name, Where where) {
         }
         if (component.empty() || component == ".") continue;
         for (char c : component) {
-            if (isForbidden(static_cast<unsigned char>(c))) fail(64);
+            if (isForbidden(static_cast<unsigned char>(c))) fail(codes::kBadFileName);
         }
         if (component == "..") {
             if (!path.components.empty() && path.components.back() != "..") {
                 path.components.pop_back();
             } else if (path.absolute) {
-                fail(64);
+                fail(codes::kBadFileName);
             } else {
                 path.components.emplace_back(component);  // above the current directory
             }
