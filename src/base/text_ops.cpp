@@ -3,11 +3,6 @@
 
 namespace quenlo {
 
-int firstByteCode(std::string_view text, Where where) {
-    if (text.empty()) raiseError(codes::kIllegalFunctionCall, where);
-    return static_cast<unsigned char>(text.front());
-}
-
 std::string blanks(int n, Where where) {
     if (n < 0) raiseError(codes::kIllegalFunctionCall, where);
     return std::string(static_cast<std::size_t>(n), ' ');

@@ -20,11 +20,11 @@ std::string DirListReader::readDirectoryPath() {
     return std::string(trimBlanks(std::string_view(record_).substr(0, 30)));
 }
 
-std::string DirListReader::readDiskPath() const {
+std::string DirListReader::diskPath() const {
     return std::string(trimBlanks(std::string_view(record_).substr(30, 30)));
 }
 
-std::string DirListReader::readDescription() const {
+std::string DirListReader::description() const {
     return std::string(trimBlanks(std::string_view(record_).substr(60, 35)));
 }
 

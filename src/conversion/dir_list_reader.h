@@ -40,8 +40,8 @@ class DirListReader {
     long long recordNumber() const { return records_; }
     bool recordComplete() const { return recordBytes_ == kRecordFieldBytes; }
     // The other two fields of the record read last, trimmed.
-    std::string readDiskPath() const;
-    std::string readDescription() const;
+    std::string diskPath() const;
+    std::string description() const;
 
   private:
     FileTable& files_;
