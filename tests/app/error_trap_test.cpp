@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "screen/framed_box.h"
 #include "screen/text_console.h"
@@ -34,26 +36,47 @@ Where placeInsideFramedBox() {
 
 TEST(MessageText, StandardTextsByCode) {
     const std::pair<int, std::string_view> rows[] = {
+        {2, "Syntax error"},
+        {3, "RETURN without GOSUB"},
         {4, "Out of DATA"},
         {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {9, "Subscript out of range"},
+        {10, "Duplicate definition"},
+        {11, "Division by zero"},
+        {13, "Type mismatch"},
         {14, "Out of string space"},
+        {16, "String formula too complex"},
+        {19, "No RESUME"},
+        {20, "RESUME without error"},
         {24, "Device timeout"},
         {25, "Device fault"},
         {27, "Out of paper"},
+        {39, "CASE ELSE expected"},
+        {40, "Variable required"},
+        {50, "FIELD overflow"},
+        {51, "Internal error"},
         {52, "Bad file name or number"},
         {53, "File not found"},
         {54, "Bad file mode"},
         {55, "File already open"},
+        {56, "FIELD statement active"},
         {57, "Device I/O error"},
+        {58, "File already exists"},
+        {59, "Bad record length"},
         {61, "Disk full"},
         {62, "Input past end of file"},
         {63, "Bad record number"},
         {64, "Bad file name"},
         {67, "Too many files"},
         {68, "Device unavailable"},
+        {69, "Communication-buffer overflow"},
         {70, "Permission denied"},
         {71, "Disk not ready"},
         {72, "Disk-media error"},
+        {73, "Advanced feature unavailable"},
+        {74, "Rename across disks"},
         {75, "Path/File access error"},
         {76, "Path not found"},
         {255, "Unprintable error"},
@@ -67,12 +90,6 @@ TEST(MessageText, CodesWithoutARowAreUnprintable) {
     for (int code = 41; code <= 49; ++code) without.push_back(code);
     for (int code = 77; code <= 254; ++code) without.push_back(code);
     for (int code : without) EXPECT_EQ(messageText(code), "Unprintable error") << code;
-    // The rows of operations this program does not have still have texts of their own.
-    for (int code :
-         {2, 3, 6, 7, 9, 10, 11, 13, 16, 19, 20, 39, 40, 50, 51, 56, 58, 59, 69, 73, 74}) {
-        EXPECT_NE(messageText(code), "Unprintable error") << code;
-        EXPECT_FALSE(messageText(code).empty()) << code;
-    }
 }
 
 TEST(FallbackReport, MainPartNamesLine0OfModuleQuenlo) {

@@ -513,9 +513,15 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         OutputOutcome outcome;
         int status;
         int complete;  // data files written
+        // Standard output and standard error are terminals: the line waits for the end.
+        bool onTerminals = false;
     };
     const Case cases[] = {
         {"a full device", "q.cfg", 0, OutputOutcome::Full, 61, 3},
+        {"full at the help", "--help", 0, OutputOutcome::Full, 61, 0},
+        {"full at the help, on terminals", "--help", 0, OutputOutcome::Full, 61, 0, true},
+        {"failing at the version, on terminals", "--version", 10, OutputOutcome::Failed, 57, 0,
+         true},
         {"a closed pipe", "q.cfg", 0, OutputOutcome::Failed, 57, 3},
         {"full within the dump", "q.cfg", 700, OutputOutcome::Full, 61, 3},
         {"full at the usage box", "", 0, OutputOutcome::Full, 61, 0},
@@ -530,6 +536,7 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
         writeFile(conversion.dir / "DIR.LST", list);
         conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        if (c.onTerminals) conversion.terminal.setTerminals(false, true, true);
         if (c.status == 130) {
             conversion.terminal.interruptWhen(
                 [&] { return fileExists(conversion.dir / dataName(1)); }, 130);
