@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/board.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
 
@@ -692,7 +693,7 @@ std::string paneText(const Snapshot& shot) {
     return text;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public ConversionTest {
   protected:
     void SetUp() override {
         if (!tmuxAvailable()) {
@@ -701,7 +702,6 @@ class TerminalTest : public ::testing::Test {
         }
     }
     TempDir control_;
-    TempDir work_;
 };
 
 // ---- The three ends of a run ------------------------------------------------------------
@@ -755,8 +755,8 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
     int cursorRow = 0;
     switch (c.ending) {
         case Ending::Converted:
-            writeFile(work_ / "q.cfg", configFile(kConfig));
-            writeFile(work_ / "DIR.LST", dirListOf(c.records));
+            board_.configure(kConfig);
+            board_.writeList(dirListOf(c.records));
             args = {"q.cfg"};
             expected = panelWithRecord(c.records);
             bands = kPanelBands;
@@ -771,7 +771,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             expected = errorBoxFileNotFound();
             cursorRow =
                 expected.putLines(18, {"quenlo: error 53 (File not found): q.cfg: " +
-                                       notFoundReason(work_.path(), "q.cfg", "File not found.")});
+                                       notFoundReason(board_.path(), "q.cfg", "File not found.")});
             bands = {{1, 13, kLightGreyOnBlack},
                      {14, 17, kYellowOnRed},
                      {cursorRow, 25, kLightGreyOnBlack}};
@@ -781,12 +781,12 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
         case Ending::MissingListDirectory: {
             std::vector<std::string> config = kConfig;
             config[0] = "nowhere/DIR.LST";
-            writeFile(work_ / "q.cfg", configFile(config));
+            board_.configure(config);
             args = {"q.cfg"};
             expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
             cursorRow = expected.putLines(
                 18, {"quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
-                     notFoundReason(work_.path(), "nowhere/DIR.LST", "Path not found.")});
+                     notFoundReason(board_.path(), "nowhere/DIR.LST", "Path not found.")});
             bands = {{1, 10, kYellowOnBlue},
                      {11, 11, kRedOnLightGrey},
                      {12, 13, kLightGreyOnBlack},
@@ -817,7 +817,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
 
     PaneOptions options;
     options.noColor = c.noColor;
-    TmuxPane pane(control_, work_.path(), args, options);
+    TmuxPane pane(control_, board_.path(), args, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_EQ(pane.tmux({"display-message", "-p", "#{pane_width}x#{pane_height}"}).output,
               "80x25\n");
@@ -839,8 +839,8 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
         }
     }
     if (c.ending == Ending::Converted) {
-        EXPECT_TRUE(fileExists(work_ / (std::to_string(c.records) + ".dat")));
-        EXPECT_FALSE(fileExists(work_ / (std::to_string(c.records + 1) + ".dat")));
+        EXPECT_TRUE(fileExists(board_ / (std::to_string(c.records) + ".dat")));
+        EXPECT_FALSE(fileExists(board_ / (std::to_string(c.records + 1) + ".dat")));
     }
 
     // What the shell prints next starts at the cursor, in the terminal's default colours.
@@ -893,22 +893,22 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
             "Wine makes a console event of Ctrl-C and SIGINT only; the other signals end "
             "the Wine process, and Windows has no Ctrl-backslash");
     }
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kLongList));
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(kLongList));
     if (c.overOldFiles) {
         for (int k = 1; k <= kOldFiles; ++k) {
-            writeFile(work_ / (std::to_string(k) + ".dat"), oldDataFile(k));
+            writeFile(board_ / (std::to_string(k) + ".dat"), oldDataFile(k));
         }
     }
 
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     // A signal comes at a random moment of the walk: once a random record's data file is
     // there with its new content.
     const int moment =
         c.keys != nullptr ? 50 : 50 + static_cast<int>(std::random_device{}() % 5000);
     SCOPED_TRACE(::testing::Message() << "after " << moment << ".dat");
-    const std::string written = work_ / (std::to_string(moment) + ".dat");
+    const std::string written = board_ / (std::to_string(moment) + ".dat");
     ASSERT_TRUE(waitUntil([&] {
         return fileExists(written) && readFile(written) == expectedDataFile(moment);
     })) << "no "
@@ -939,20 +939,20 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
 
     // Data files 1 to M with the new content, every one complete; after M, the old files as
     // they were.
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
+    const std::vector<int> numbers = dataFileNumbers(board_.path());
     ASSERT_GE(numbers.size(), 50u);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         ASSERT_EQ(numbers[i], static_cast<int>(i) + 1) << "data files are not 1 to N";
     }
     int last = 0;
     while (last < numbers.back() &&
-           readFile(work_ / (std::to_string(last + 1) + ".dat")) == expectedDataFile(last + 1)) {
+           readFile(board_ / (std::to_string(last + 1) + ".dat")) == expectedDataFile(last + 1)) {
         ++last;
     }
     EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
     for (int k = last + 1; k <= numbers.back(); ++k) {
         ASSERT_TRUE(c.overOldFiles && k <= kOldFiles) << k << ".dat is neither old nor new";
-        ASSERT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), oldDataFile(k)) << k << ".dat";
+        ASSERT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), oldDataFile(k)) << k << ".dat";
     }
     if (!c.overOldFiles) {
         EXPECT_EQ(last, numbers.back());
@@ -995,17 +995,17 @@ INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Windows has no job control: Ctrl-Z stops no program");
     constexpr int kRecords = 60000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    ShellPane pane(control_, work_.path());
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(kRecords));
+    ShellPane pane(control_, board_.path());
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(board_ / "50.dat"); })) << pane.snapshot().raw;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
     const pid_t pid = pane.pid();
     ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
-    EXPECT_FALSE(fileExists(work_ / (std::to_string(kRecords) + ".dat")))
+    EXPECT_FALSE(fileExists(board_ / (std::to_string(kRecords) + ".dat")))
         << "the run ended before it was stopped";
 
     // Stopped: the shell has the terminal in its own modes and look.
@@ -1034,17 +1034,17 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     for (int k : {1, kRecords / 2, kRecords}) {
-        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
     }
 }
 
 TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Wine's console keeps the size it started with");
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kLongList));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(kLongList));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    ASSERT_TRUE(waitUntil([&] { return fileExists(board_ / "50.dat"); })) << pane.snapshot().raw;
 
     // Each size in turn, until the program has drawn its panel in it and has gone on with
     // the walk.
@@ -1067,21 +1067,21 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
             return static_cast<int>(shot.text.size()) == size.rows &&
                    shot.text[0].rfind(topRow, 0) == 0;
         })) << pane.snapshot().raw;
-        const std::size_t files = dataFileNumbers(work_.path()).size();
-        ASSERT_TRUE(waitUntil([&] { return dataFileNumbers(work_.path()).size() > files + 100; }));
+        const std::size_t files = dataFileNumbers(board_.path()).size();
+        ASSERT_TRUE(waitUntil([&] { return dataFileNumbers(board_.path()).size() > files + 100; }));
     }
     ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 128 + SIGINT);
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
+    const std::vector<int> numbers = dataFileNumbers(board_.path());
     ASSERT_FALSE(numbers.empty());
     expectEndedShowing(pane, shot, numbers.back());
 }
 
 // Holds the pane's output with Ctrl-S once the run is under way, and waits until the last of
 // `records` data files is complete: the conversion goes on while its terminal is held.
-::testing::AssertionResult heldWhileTheRunEnds(Pane& pane, const TempDir& work, int records) {
+::testing::AssertionResult heldWhileTheRunEnds(Pane& pane, const Board& work, int records) {
     if (!waitUntil([&] { return fileExists(work / "50.dat"); })) {
         return ::testing::AssertionFailure() << "the run did not start; pane:\n"
                                              << pane.snapshot().raw;
@@ -1102,11 +1102,11 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
     constexpr int kRecords = 40000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(kRecords));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, board_, kRecords));
     // Only the final frame waits for the terminal.
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
@@ -1122,11 +1122,11 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
         "under Wine Ctrl-S reaches the console as a key and holds no output, and "
         "SIGTERM ends the Wine process");
     constexpr int kRecords = 60000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(kRecords));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, board_, kRecords));
     ASSERT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
     // It ends with the output still held: the modes are put back, though the bytes that
@@ -1140,18 +1140,18 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
 TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     // The configuration is a FIFO that gives its first line and no more: the program waits
     // for the second.
-    ASSERT_EQ(::mkfifo((work_ / "q.cfg").c_str(), 0600), 0);
-    const int fifo = ::open((work_ / "q.cfg").c_str(), O_RDWR);
+    ASSERT_EQ(::mkfifo((board_ / "q.cfg").c_str(), 0600), 0);
+    const int fifo = ::open((board_ / "q.cfg").c_str(), O_RDWR);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, "DIR.LST\r\n", 9), 9);
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
     const std::string fds = "/proc/" + std::to_string(pane.pid()) + "/fd";
     ASSERT_TRUE(waitUntil([&] {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-            if (std::filesystem::read_symlink(entry.path(), ignored) == work_ / "q.cfg") {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == board_ / "q.cfg") {
                 return true;
             }
         }
@@ -1164,7 +1164,7 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     EXPECT_EQ(pane.status(), 128 + SIGINT);
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
-    EXPECT_EQ(dataFileNumbers(work_.path()), std::vector<int>{});
+    EXPECT_EQ(dataFileNumbers(board_.path()), std::vector<int>{});
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
@@ -1177,10 +1177,10 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
 // screen shows for its bytes: byte 0x9A of a name is Ü there, and 0x9B (the 8-bit escape
 // sequence introducer) the ¢ sign.
 TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharacters) {
-    writeFile(work_ / "q.cfg", configFile({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"}));
+    board_.configure({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"});
     PaneOptions options;
     options.outputFile = control_ / "screen.txt";
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1197,7 +1197,7 @@ TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharac
 TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     PaneOptions options;
     options.rows = 12;
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1216,7 +1216,7 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     EXPECT_LT(meaning, line);
     const int lineRows =
         ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): q.cfg: " +
-                                    notFoundReason(work_.path(), "q.cfg", "File not found.")}) -
+                                    notFoundReason(board_.path(), "q.cfg", "File not found.")}) -
         1;
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(shot.cursorRow, 3 + lineRows);
@@ -1234,7 +1234,7 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
 TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     PaneOptions options;
     options.rows = 17;
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1269,12 +1269,12 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
         "it (the emulator itself takes it, and makes the program's writes without libc)");
     // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
     // then fails, and that failure is written as the plain report before the key wait.
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(1) + record("", "D:\\X", "blank"));
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(1) + record("", "D:\\X", "blank"));
     PaneOptions options;
     options.environment = {std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS,
                            "QUENLO_FAIL_CLOSE=DIR.LST", "ASAN_OPTIONS=verify_asan_link_order=0"};
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     const std::string prompt = "Hit any key to return to system";
     ASSERT_TRUE(waitUntil([&] {
@@ -1295,7 +1295,7 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
     // The cursor stays after the report's last text.
     const std::string& row = shot.text.at(static_cast<std::size_t>(shot.cursorRow));
     EXPECT_NE(row.find(prompt), std::string::npos) << row;
-    EXPECT_EQ(readFile(work_ / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
@@ -1326,8 +1326,8 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
                 .status != 0) {
             GTEST_SKIP() << GetParam().command << " is not installed";
         }
-        writeFile(work_ / "q.cfg", configFile(kConfig));
-        writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+        board_.configure(kConfig);
+        board_.writeList(dirListOf(kRecords));
     }
     // `stty -a` typed in the shell into the control directory as `name`, and read back.
     std::string shellModes(const ShellPane& pane, const std::string& name) {
@@ -1339,14 +1339,14 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         if (!waitUntil([&] { return fileExists(control_ / name); })) return "not taken";
         return readFile(control_ / name);
     }
-    std::size_t dataFiles() const { return dataFileNumbers(work_.path()).size(); }
+    std::size_t dataFiles() const { return dataFileNumbers(board_.path()).size(); }
     // The run started from the shell in the front, once it has written its first data files.
     ::testing::AssertionResult startInFront(const ShellPane& pane, pid_t& pid) {
         if (pane.started().status != 0) {
             return ::testing::AssertionFailure() << pane.started().output;
         }
         if (!pane.type(pane.startLine({"q.cfg"}))) return ::testing::AssertionFailure();
-        if (!waitUntil([&] { return fileExists(work_ / "50.dat"); }) ||
+        if (!waitUntil([&] { return fileExists(board_ / "50.dat"); }) ||
             !waitUntil([&] { return fileExists(control_ / "pid"); })) {
             return ::testing::AssertionFailure() << "no 50.dat; pane:\n" << pane.snapshot().raw;
         }
@@ -1371,7 +1371,7 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
     void expectAllDataFiles() const {
         ASSERT_EQ(dataFiles(), static_cast<std::size_t>(kRecords));
         for (int k : {1, kRecords / 2, kRecords}) {
-            EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+            EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
         }
     }
 
@@ -1381,7 +1381,7 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
 // Started with `&`, the run writes nothing to the terminal and leaves its modes alone, and the
 // conversion goes to its end; its status tells the result.
 TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"}) + " &"));
     ASSERT_TRUE(waitUntil([&] { return dataFiles() > 100; })) << pane.snapshot().raw;
@@ -1401,7 +1401,7 @@ TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal)
 // Ctrl-Z, then `bg`: the conversion goes on behind the shell, which keeps its modes and its
 // screen; `fg` brings the whole screen back, and the run ends as in the front.
 TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_TRUE(stopWithCtrlZ(pane, pid));
@@ -1444,7 +1444,7 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
 class TerminalJobsUnderBash : public TerminalJobs {};
 
 TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_TRUE(stopWithCtrlZ(pane, pid));
@@ -1457,19 +1457,19 @@ TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
     EXPECT_EQ(pane.status(), 128 + SIGTERM);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     EXPECT_TRUE(shot.cursorShown);
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
+    const std::vector<int> numbers = dataFileNumbers(board_.path());
     ASSERT_FALSE(numbers.empty());
     EXPECT_LT(numbers.size(), static_cast<std::size_t>(kRecords)) << "the run was not ended";
     EXPECT_EQ(numbers.back(), static_cast<int>(numbers.size()));
     for (int k : {1, numbers.back()}) {
-        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
     }
 }
 
 // Output held with Ctrl-S while the writer waits for the terminal: a stop still stops the run
 // at once, and the conversion was not held up by the terminal.
 TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
