@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/expected_screen.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
 
@@ -418,62 +419,6 @@ bool processStopped(pid_t pid) {
 
 // ---- The expected screen ----------------------------------------------------------------
 
-struct ExpectedPane {
-    std::array<std::vector<std::string>, kRows> rows;
-    std::array<bool, kRows> textChecked;
-
-    ExpectedPane() {
-        for (auto& row : rows) row.assign(kColumns, " ");
-        textChecked.fill(true);
-    }
-    // `text` from (row, column), both counted from 1.
-    void put(int row, int column, const std::string& text) {
-        int at = column - 1;
-        for (const auto& glyph : glyphsOf(text)) rows[row - 1].at(at++) = glyph;
-    }
-    // Lines as a terminal with auto-wrap shows them from column 1 of `row`, each from a row of
-    // its own, a long one over as many rows as it takes; returns the row after the last.
-    int putLines(int row, const std::vector<std::string>& lines) {
-        for (const std::string& line : lines) {
-            const std::vector<std::string> glyphs = glyphsOf(line);
-            for (std::size_t at = 0; at < glyphs.size(); at += kColumns, ++row) {
-                for (std::size_t i = at; i < std::min(glyphs.size(), at + kColumns); ++i) {
-                    rows[row - 1].at(i - at) = glyphs[i];
-                }
-            }
-        }
-        return row;
-    }
-    // A single-line frame over the whole width, from row `top` to row `bottom`.
-    void frame(int top, int bottom) {
-        put(top, 1, "┌");
-        put(bottom, 1, "└");
-        for (int column = 2; column < kColumns; ++column) {
-            put(top, column, "─");
-            put(bottom, column, "─");
-        }
-        put(top, kColumns, "┐");
-        put(bottom, kColumns, "┘");
-        for (int row = top + 1; row < bottom; ++row) {
-            put(row, 1, "│");
-            put(row, kColumns, "│");
-        }
-    }
-    // A separator: ├, ─ to column 79 with `middle` on column 33, ┤.
-    void separator(int row, const std::string& middle) {
-        put(row, 1, "├");
-        for (int column = 2; column < kColumns; ++column) put(row, column, "─");
-        put(row, 33, middle);
-        put(row, kColumns, "┤");
-    }
-};
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string field = text;
-    field.resize(width, ' ');
-    return field;
-}
-
 // The fields of record k of the generated lists.
 std::string directoryPathOf(int k) {
     return "C:\\D" + std::to_string(k);
@@ -503,56 +448,24 @@ std::string expectedDataFile(int k) {
 }
 
 // Title panel with the DIR.LST path and the fields of record `last` of the generated list.
-ExpectedPane panelWithRecord(int last) {
-    ExpectedPane pane;
-    pane.frame(1, 10);
-    pane.put(2, 6, "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R");
-    pane.separator(3, "┬");
-    pane.put(4, 2, "Location of your DIR.LST file  │ " + kConfig[0]);
-    pane.separator(5, "┴");
-    pane.put(6, 2, " Directory path                : " + padded(directoryPathOf(last), 45));
-    pane.put(7, 2, " Disk path                     : " + padded(diskPathOf(last), 45));
-    pane.put(8, 2, " Directory description         : " + padded(descriptionOf(last), 45));
-    pane.put(9, 2, " Output file                   : ");
-    pane.put(9, 34, " " + std::to_string(last) + ".dat");
-    // Row 11 carries the program's own information line; its wording is not fixed.
-    pane.textChecked[10] = false;
-    return pane;
+ExpectedScreen panelWithRecord(int last) {
+    ExpectedScreen screen;
+    screen.panel(kConfig[0]);
+    screen.record(directoryPathOf(last), diskPathOf(last), descriptionOf(last), last);
+    return screen;
 }
 
-// The error box on rows 14 to 17 of `pane`, with a known code's line and meaning.
-ExpectedPane withErrorBox(ExpectedPane pane, int code, const std::string& meaning) {
-    pane.frame(14, 17);
-    pane.put(15, 25, "Error code [ " + std::to_string(code) + " ] has occored");
-    pane.put(16, 23, meaning);
-    return pane;
+// The error box of a configuration file not found, on the cleared screen.
+ExpectedScreen errorBoxFileNotFound() {
+    ExpectedScreen screen;
+    screen.errorBox(53);
+    return screen;
 }
 
-ExpectedPane errorBoxFileNotFound() {
-    return withErrorBox(ExpectedPane{}, 53, "Meaning : File not found ");
-}
-
-// The title panel as it stands before the first record: the DIR.LST path and the labels.
-ExpectedPane panelBeforeRecords(const std::string& path) {
-    ExpectedPane pane;
-    pane.frame(1, 10);
-    pane.put(2, 6, "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R");
-    pane.separator(3, "┬");
-    pane.put(4, 2, "Location of your DIR.LST file  │ " + path);
-    pane.separator(5, "┴");
-    pane.put(6, 2, " Directory path                : ");
-    pane.put(7, 2, " Disk path                     : ");
-    pane.put(8, 2, " Directory description         : ");
-    pane.put(9, 2, " Output file                   : ");
-    pane.textChecked[10] = false;
-    return pane;
-}
-
-ExpectedPane usageBox() {
-    ExpectedPane pane;
-    pane.frame(1, 3);
-    pane.put(2, 21, "Syntax for Quenlo is Quenlo Quenlo.CFG");
-    return pane;
+ExpectedScreen usageBox() {
+    ExpectedScreen screen;
+    screen.usageBox();
+    return screen;
 }
 
 // A foreground and a background as their SGR numbers.
@@ -583,29 +496,15 @@ const std::vector<Band> kPanelBands = {
 
 // ---- Checks -----------------------------------------------------------------------------
 
-::testing::AssertionResult showsText(const Snapshot& shot, const ExpectedPane& expected) {
+// The pane shows the text of `expected`, row by row.
+::testing::AssertionResult showsText(const Snapshot& shot, const ExpectedScreen& expected) {
     if (shot.text.size() != static_cast<std::size_t>(kRows)) {
         return ::testing::AssertionFailure() << shot.text.size() << " rows captured";
     }
-    for (int row = 0; row < kRows; ++row) {
-        const std::vector<std::string> seen = glyphsOf(shot.text[row]);
-        if (!expected.textChecked[row]) {
-            const bool blank = std::all_of(seen.begin(), seen.end(),
-                                           [](const std::string& g) { return g == " "; });
-            if (blank) {
-                return ::testing::AssertionFailure() << "row " << row + 1 << " is blank";
-            }
-            continue;
-        }
-        if (seen != expected.rows[row]) {
-            std::string want;
-            for (const auto& glyph : expected.rows[row]) want += glyph;
-            return ::testing::AssertionFailure()
-                   << "row " << row + 1 << "\n  shown:    \"" << shot.text[row]
-                   << "\"\n  expected: \"" << want << "\"";
-        }
-    }
-    return ::testing::AssertionSuccess();
+    std::vector<std::string> rows;
+    for (const std::string& row : shot.text)
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    return showsRows(rows, expected);
 }
 
 ::testing::AssertionResult showsColours(const Snapshot& shot, const std::vector<Band>& bands) {
@@ -749,7 +648,7 @@ class TerminalEnd : public TerminalTest, public ::testing::WithParamInterface<En
 TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
     const EndCase& c = GetParam();
     std::vector<std::string> args;
-    ExpectedPane expected;
+    ExpectedScreen expected;
     std::vector<Band> bands;
     int status = 0;
     int cursorRow = 0;
@@ -783,7 +682,8 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             config[0] = "nowhere/DIR.LST";
             board_.configure(config);
             args = {"q.cfg"};
-            expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
+            expected.panel(config[0]);
+            expected.errorBox(76);
             cursorRow = expected.putLines(
                 18, {"quenlo: error 76 (Path not found): nowhere/DIR.LST: " +
                      notFoundReason(board_.path(), "nowhere/DIR.LST", "Path not found.")});
@@ -1024,8 +924,8 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
     // Everything the shell wrote over the screen is gone; the prompt follows on row 13.
-    ExpectedPane expected = panelWithRecord(kRecords);
-    expected.put(13, 1, "> ");
+    ExpectedScreen expected = panelWithRecord(kRecords);
+    expected.place(13, 1, "> ");
     EXPECT_TRUE(showsText(shot, expected));
     EXPECT_TRUE(showsColours(shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}}))
         << shot.raw;
@@ -1215,8 +1115,8 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     EXPECT_LT(code, meaning);
     EXPECT_LT(meaning, line);
     const int lineRows =
-        ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): q.cfg: " +
-                                    notFoundReason(board_.path(), "q.cfg", "File not found.")}) -
+        ExpectedScreen().putLines(1, {"quenlo: error 53 (File not found): q.cfg: " +
+                                      notFoundReason(board_.path(), "q.cfg", "File not found.")}) -
         1;
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(shot.cursorRow, 3 + lineRows);
@@ -1239,7 +1139,7 @@ TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 53);
-    const ExpectedPane box = errorBoxFileNotFound();
+    const std::vector<std::string> box = errorBoxFileNotFound().rows();
     int lineRow = -1;
     for (int row = 0; row < static_cast<int>(shot.text.size()); ++row) {
         if (shot.text[static_cast<std::size_t>(row)].starts_with(
@@ -1250,11 +1150,8 @@ TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     ASSERT_GE(lineRow, 4) << paneText(shot);
     // The box whole, one row up per row the line and the prompt took.
     for (int row = 0; row < 4; ++row) {
-        std::string expected;
-        for (const std::string& glyph : box.rows[static_cast<std::size_t>(13 + row)]) {
-            expected += glyph;
-        }
-        EXPECT_EQ(shot.text[static_cast<std::size_t>(lineRow - 4 + row)], expected)
+        EXPECT_EQ(shot.text[static_cast<std::size_t>(lineRow - 4 + row)],
+                  box[static_cast<std::size_t>(13 + row)])
             << paneText(shot);
     }
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
@@ -1362,9 +1259,9 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         return ::testing::AssertionSuccess();
     }
     // The run's last screen with the shell's prompt after it on row 13.
-    static ExpectedPane finalScreenWithPrompt() {
-        ExpectedPane expected = panelWithRecord(kRecords);
-        expected.put(13, 1, "> ");
+    static ExpectedScreen finalScreenWithPrompt() {
+        ExpectedScreen expected = panelWithRecord(kRecords);
+        expected.place(13, 1, "> ");
         return expected;
     }
     // Every data file of the list written, each with its nine lines.
