@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -25,6 +29,7 @@
 
 #include "support/board.h"
 #include "support/expected_screen.h"
+#include "support/held_data_file.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
 
@@ -278,6 +283,28 @@ class Pane {
         });
     }
 
+    // Sends `keys` and waits until the terminal has taken them: an interrupt key has sent its
+    // signal, Ctrl-S has held the output. A blank sent after them reaches the terminal's input
+    // queue only once they are taken; it is waited for there, then thrown away. Only while the
+    // program draws live, without line editing (with it, the queue counts whole lines only),
+    // and not under Wine, whose console reads the terminal's input itself.
+    ::testing::AssertionResult sendKeysTaken(const std::string& keys) const {
+        std::string tty = tmux({"display-message", "-p", "#{pane_tty}"}).output;
+        if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+        const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << tty;
+        const bool sent =
+            tmux({"send-keys", keys}).status == 0 && tmux({"send-keys", "-l", " "}).status == 0;
+        const bool taken = sent && waitUntil([&] {
+                               int queued = 0;
+                               return ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+                           });
+        ::tcflush(fd, TCIFLUSH);
+        ::close(fd);
+        if (!taken) return ::testing::AssertionFailure() << "the terminal did not take " << keys;
+        return ::testing::AssertionSuccess();
+    }
+
     int status() const { return std::stoi(readFile(control_ / "status")); }
     pid_t pid() const { return static_cast<pid_t>(std::stol(readFile(control_ / "pid"))); }
     // `stty -a` in the pane before the program started and after it ended, and whether
@@ -430,7 +457,15 @@ std::string descriptionOf(int k) {
     return "Number " + std::to_string(k);
 }
 
-const std::vector<std::string> kConfig{"DIR.LST", "B", "C", "D", "E", "F", "G"};
+// Lines 2 and 3 make every data file longer than a held data file takes, so that any run
+// here can be held (see HeldDataFile).
+const std::vector<std::string> kConfig{"DIR.LST",
+                                       std::string(kHeldFileRoom / 2, 'B'),
+                                       std::string(kHeldFileRoom / 2, 'C'),
+                                       "D",
+                                       "E",
+                                       "F",
+                                       "G"};
 
 std::string dirListOf(int records) {
     std::string list;
@@ -600,6 +635,13 @@ class TerminalTest : public ConversionTest {
                             "tmux pane";
         }
     }
+    // A run of `records` records of the generated list, to be held.
+    void prepareList(int records) const {
+        board_.configure(kConfig);
+        board_.writeList(dirListOf(records));
+    }
+    std::string dataFileOf(int record) const { return board_ / (std::to_string(record) + ".dat"); }
+
     TempDir control_;
 };
 
@@ -779,8 +821,13 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
 class TerminalInterrupt : public TerminalTest,
                           public ::testing::WithParamInterface<InterruptCase> {};
 
-constexpr int kLongList = 300000;
-constexpr int kOldFiles = 20000;
+// The interrupt comes while the run is held in the pass of a random one of these records.
+constexpr int kFirstHeld = 2;
+constexpr int kLastHeld = 60;
+// Under Wine an interrupt reaches the program as a console event on a thread of its own, some
+// time after the test sends it: the run may go on by a few records, each held in turn.
+constexpr int kHeldUnderWine = 20;
+constexpr int kRecordsAfterTheHolds = 10;
 
 std::string oldDataFile(int k) {
     return "old content of " + std::to_string(k) + ".dat\r\n";
@@ -793,36 +840,49 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
             "Wine makes a console event of Ctrl-C and SIGINT only; the other signals end "
             "the Wine process, and Windows has no Ctrl-backslash");
     }
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(kLongList));
+    const int held =
+        kFirstHeld + static_cast<int>(std::random_device{}() % (kLastHeld - kFirstHeld + 1));
+    SCOPED_TRACE(::testing::Message() << "held at " << held << ".dat");
+    const int lastHeld = held + (underWine() ? kHeldUnderWine : 0);
+    const int records = lastHeld + kRecordsAfterTheHolds;
+    prepareList(records);
     if (c.overOldFiles) {
-        for (int k = 1; k <= kOldFiles; ++k) {
-            writeFile(board_ / (std::to_string(k) + ".dat"), oldDataFile(k));
-        }
+        for (int k = 1; k <= records; ++k) writeFile(dataFileOf(k), oldDataFile(k));
     }
+    std::deque<HeldDataFile> holds;
+    for (int k = held; k <= lastHeld; ++k) holds.emplace_back(dataFileOf(k));
 
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    // A signal comes at a random moment of the walk: once a random record's data file is
-    // there with its new content.
-    const int moment =
-        c.keys != nullptr ? 50 : 50 + static_cast<int>(std::random_device{}() % 5000);
-    SCOPED_TRACE(::testing::Message() << "after " << moment << ".dat");
-    const std::string written = board_ / (std::to_string(moment) + ".dat");
-    ASSERT_TRUE(waitUntil([&] {
-        return fileExists(written) && readFile(written) == expectedDataFile(moment);
-    })) << "no "
-        << moment << ".dat; pane:\n"
+    ASSERT_TRUE(holds.front().reached(kWaitLimit))
+        << "the run did not reach " << held << ".dat; pane:\n"
         << pane.snapshot().raw;
-    if (c.keys != nullptr) {
+    if (c.keys == nullptr) {
+        ASSERT_EQ(::kill(pane.pid(), c.signal), 0);
+    } else if (underWine()) {
         ASSERT_EQ(pane.tmux({"send-keys", c.keys}).status, 0);
     } else {
-        ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-        ASSERT_EQ(::kill(pane.pid(), c.signal), 0);
+        ASSERT_TRUE(pane.sendKeysTaken(c.keys));
+    }
+    // The interrupt has been taken (on POSIX): the run completes the data file it is held in
+    // and stops before the next record. Under Wine it goes on, record by record, until the
+    // event has reached it.
+    int last = held;
+    ASSERT_TRUE(holds.front().release(kWaitLimit));
+    for (std::size_t next = 1;; ++next) {
+        const auto ended = [&] { return fileExists(control_ / "status"); };
+        ASSERT_TRUE(waitUntil([&] {
+            return ended() || (next < holds.size() && holds[next].reached());
+        })) << "the program did not end; pane:\n"
+            << pane.snapshot().raw;
+        if (ended()) break;
+        ASSERT_TRUE(holds[next].release(kWaitLimit));
+        last = held + static_cast<int>(next);
     }
 
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    holds.clear();
     EXPECT_EQ(pane.status(), 128 + c.signal);
     EXPECT_TRUE(shot.cursorShown);
     // The walk stops between two records and the run ends as after the whole list, with
@@ -837,26 +897,20 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 
-    // Data files 1 to M with the new content, every one complete; after M, the old files as
-    // they were.
-    const std::vector<int> numbers = dataFileNumbers(board_.path());
-    ASSERT_GE(numbers.size(), 50u);
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        ASSERT_EQ(numbers[i], static_cast<int>(i) + 1) << "data files are not 1 to N";
+    // Data files 1 to the last one written with the new content, every one complete; after
+    // it, the old files as they were, or none.
+    for (int k = 1; k <= last; ++k) {
+        ASSERT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k << ".dat";
     }
-    int last = 0;
-    while (last < numbers.back() &&
-           readFile(board_ / (std::to_string(last + 1) + ".dat")) == expectedDataFile(last + 1)) {
-        ++last;
+    for (int k = last + 1; k <= records; ++k) {
+        if (c.overOldFiles) {
+            ASSERT_EQ(readFile(dataFileOf(k)), oldDataFile(k)) << k << ".dat";
+        } else {
+            ASSERT_FALSE(fileExists(dataFileOf(k))) << k << ".dat";
+        }
     }
-    EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
-    for (int k = last + 1; k <= numbers.back(); ++k) {
-        ASSERT_TRUE(c.overOldFiles && k <= kOldFiles) << k << ".dat is neither old nor new";
-        ASSERT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), oldDataFile(k)) << k << ".dat";
-    }
-    if (!c.overOldFiles) {
-        EXPECT_EQ(last, numbers.back());
-    }
+    EXPECT_EQ(dataFileNumbers(board_.path()).size(),
+              static_cast<std::size_t>(c.overOldFiles ? records : last));
     EXPECT_TRUE(showsText(shot, panelWithRecord(last)));
 }
 
@@ -894,19 +948,18 @@ INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Windows has no job control: Ctrl-Z stops no program");
-    constexpr int kRecords = 60000;
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(kRecords));
+    constexpr int kRecords = 200;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
     ShellPane pane(control_, board_.path());
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(board_ / "50.dat"); })) << pane.snapshot().raw;
+    // Stopped while it is held in the middle of the walk.
+    ASSERT_TRUE(held.reached(kWaitLimit)) << pane.snapshot().raw;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
     const pid_t pid = pane.pid();
     ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
-    EXPECT_FALSE(fileExists(board_ / (std::to_string(kRecords) + ".dat")))
-        << "the run ended before it was stopped";
 
     // Stopped: the shell has the terminal in its own modes and look.
     ASSERT_TRUE(pane.type("stty -a > '" + control_.path() + "/stty.tmp' && mv '" + control_.path() +
@@ -920,6 +973,7 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
         << stopped.raw;
 
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(held.release(kWaitLimit));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
@@ -940,14 +994,27 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
 
 TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Wine's console keeps the size it started with");
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(kLongList));
+    // The run is held from record 50 on, and let go on record by record: a resize is seen
+    // between two records, and its frame goes out when the next frame is due. At each size
+    // the run goes on by 100 records at least.
+    constexpr int kFirstHeld = 50;
+    constexpr int kStepsPerSize = 100;
+    constexpr int kHeld = 400;
+    constexpr int kRecords = kFirstHeld + kHeld + 10;
+    prepareList(kRecords);
+    std::deque<HeldDataFile> holds;
+    for (int k = kFirstHeld; k < kFirstHeld + kHeld; ++k) holds.emplace_back(dataFileOf(k));
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(board_ / "50.dat"); })) << pane.snapshot().raw;
+    std::size_t at = 0;
+    ASSERT_TRUE(holds[at].reached(kWaitLimit)) << pane.snapshot().raw;
+    // The held record written, and the run held at the next one.
+    const auto step = [&] {
+        if (!holds[at].release(kWaitLimit) || ++at == holds.size()) return false;
+        return holds[at].reached(kWaitLimit);
+    };
 
-    // Each size in turn, until the program has drawn its panel in it and has gone on with
-    // the walk.
+    // Each size in turn, until the program has drawn its panel in it.
     struct Size {
         int columns, rows;
     };
@@ -962,35 +1029,35 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
             for (int column = 2; column < std::min(size.columns, kColumns); ++column) rule += "─";
             return rule;
         }() + (size.columns >= kColumns ? "┐" : "─");
-        ASSERT_TRUE(waitUntil([&] {
+        const auto drawn = [&] {
             const Snapshot shot = pane.snapshot();
             return static_cast<int>(shot.text.size()) == size.rows &&
                    shot.text[0].rfind(topRow, 0) == 0;
-        })) << pane.snapshot().raw;
-        const std::size_t files = dataFileNumbers(board_.path()).size();
-        ASSERT_TRUE(waitUntil([&] { return dataFileNumbers(board_.path()).size() > files + 100; }));
+        };
+        for (int steps = 0; steps < kStepsPerSize; ++steps) ASSERT_TRUE(step()) << steps;
+        bool shown = drawn();
+        while (!shown && step()) shown = drawn();
+        ASSERT_TRUE(shown) << "not drawn in the new size by " << kFirstHeld + at << ".dat:\n"
+                           << pane.snapshot().raw;
     }
-    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    for (; at < holds.size(); ++at) ASSERT_TRUE(holds[at].release(kWaitLimit)) << at;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
-    EXPECT_EQ(pane.status(), 128 + SIGINT);
-    const std::vector<int> numbers = dataFileNumbers(board_.path());
-    ASSERT_FALSE(numbers.empty());
-    expectEndedShowing(pane, shot, numbers.back());
+    EXPECT_EQ(pane.status(), 0);
+    expectEndedShowing(pane, shot, kRecords);
 }
 
-// Holds the pane's output with Ctrl-S once the run is under way, and waits until the last of
-// `records` data files is complete: the conversion goes on while its terminal is held.
-::testing::AssertionResult heldWhileTheRunEnds(Pane& pane, const Board& work, int records) {
-    if (!waitUntil([&] { return fileExists(work / "50.dat"); })) {
+// Holds the pane's output with Ctrl-S while the run is held at `held`, then lets the run go
+// on and waits until the last of `records` data files is complete: the conversion goes on
+// while its terminal is held.
+::testing::AssertionResult heldWhileTheRunEnds(const Pane& pane, HeldDataFile& held,
+                                               const std::string& lastFile, int records) {
+    if (!held.reached(kWaitLimit)) {
         return ::testing::AssertionFailure() << "the run did not start; pane:\n"
                                              << pane.snapshot().raw;
     }
-    if (pane.tmux({"send-keys", "C-s"}).status != 0) {
-        return ::testing::AssertionFailure() << "Ctrl-S was not sent";
-    }
-    const std::string lastFile = work / (std::to_string(records) + ".dat");
-    if (!waitUntil([&] {
+    if (const auto taken = pane.sendKeysTaken("C-s"); !taken) return taken;
+    if (!held.release(kWaitLimit) || !waitUntil([&] {
             return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(records);
         })) {
         return ::testing::AssertionFailure()
@@ -1001,12 +1068,12 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
 
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
-    constexpr int kRecords = 40000;
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(kRecords));
+    constexpr int kRecords = 3000;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, board_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
     // Only the final frame waits for the terminal.
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
@@ -1021,12 +1088,12 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
     QUENLO_SKIP_UNDER_WINE(
         "under Wine Ctrl-S reaches the console as a key and holds no output, and "
         "SIGTERM ends the Wine process");
-    constexpr int kRecords = 60000;
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(kRecords));
+    constexpr int kRecords = 3000;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, board_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
     ASSERT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
     // It ends with the output still held: the modes are put back, though the bytes that
@@ -1223,8 +1290,8 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
                 .status != 0) {
             GTEST_SKIP() << GetParam().command << " is not installed";
         }
-        board_.configure(kConfig);
-        board_.writeList(dirListOf(kRecords));
+        prepareList(kRecords);
+        for (int record : kHeldRecords) holds_.emplace_back(dataFileOf(record));
     }
     // `stty -a` typed in the shell into the control directory as `name`, and read back.
     std::string shellModes(const ShellPane& pane, const std::string& name) {
@@ -1236,18 +1303,35 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         if (!waitUntil([&] { return fileExists(control_ / name); })) return "not taken";
         return readFile(control_ / name);
     }
-    std::size_t dataFiles() const { return dataFileNumbers(board_.path()).size(); }
-    // The run started from the shell in the front, once it has written its first data files.
+    // The run started from the shell in the front, once it is held at the first held record.
     ::testing::AssertionResult startInFront(const ShellPane& pane, pid_t& pid) {
         if (pane.started().status != 0) {
             return ::testing::AssertionFailure() << pane.started().output;
         }
         if (!pane.type(pane.startLine({"q.cfg"}))) return ::testing::AssertionFailure();
-        if (!waitUntil([&] { return fileExists(board_ / "50.dat"); }) ||
+        if (!holds_.front().reached(kWaitLimit) ||
             !waitUntil([&] { return fileExists(control_ / "pid"); })) {
-            return ::testing::AssertionFailure() << "no 50.dat; pane:\n" << pane.snapshot().raw;
+            return ::testing::AssertionFailure() << "not held; pane:\n" << pane.snapshot().raw;
         }
         pid = pane.pid();
+        return ::testing::AssertionSuccess();
+    }
+    // The run held at held record `from` let go on until it is held at the next one.
+    ::testing::AssertionResult goOn(std::size_t from) {
+        if (!holds_[from].release(kWaitLimit) || !holds_[from + 1].reached(kWaitLimit)) {
+            return ::testing::AssertionFailure()
+                   << "the run did not go on from " << kHeldRecords[from] << ".dat to "
+                   << kHeldRecords[from + 1] << ".dat";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The run let go on from held record `from` to its end.
+    ::testing::AssertionResult goOnToTheEnd(std::size_t from) {
+        for (std::size_t k = from; k < holds_.size(); ++k) {
+            if (!holds_[k].release(kWaitLimit)) {
+                return ::testing::AssertionFailure() << "not let go at " << kHeldRecords[k];
+            }
+        }
         return ::testing::AssertionSuccess();
     }
     // Ctrl-Z typed, and the run seen stopped.
@@ -1266,13 +1350,16 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
     }
     // Every data file of the list written, each with its nine lines.
     void expectAllDataFiles() const {
-        ASSERT_EQ(dataFiles(), static_cast<std::size_t>(kRecords));
-        for (int k : {1, kRecords / 2, kRecords}) {
-            EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        ASSERT_EQ(dataFileNumbers(board_.path()).size(), static_cast<std::size_t>(kRecords));
+        for (int k : {1, kHeldRecords[1], kRecords}) {
+            EXPECT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k;
         }
     }
 
-    static constexpr int kRecords = 60000;
+    static constexpr int kRecords = 3000;
+    // Where the run is held: near its start, and twice further on, a thousand records apart.
+    static constexpr std::array<int, 3> kHeldRecords = {50, 1000, 2000};
+    std::deque<HeldDataFile> holds_;
 };
 
 // Started with `&`, the run writes nothing to the terminal and leaves its modes alone, and the
@@ -1281,8 +1368,9 @@ TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal)
     ShellPane pane(control_, board_.path(), GetParam().command);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"}) + " &"));
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > 100; })) << pane.snapshot().raw;
+    ASSERT_TRUE(holds_.front().reached(kWaitLimit)) << pane.snapshot().raw;
     EXPECT_EQ(shellModes(pane, "stty.running"), pane.stty("before"));
+    ASSERT_TRUE(goOnToTheEnd(0));
     ASSERT_TRUE(pane.type(pane.thenRecord("wait")));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1304,16 +1392,14 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
     ASSERT_TRUE(stopWithCtrlZ(pane, pid));
 
     ASSERT_TRUE(pane.type("bg"));
-    const std::size_t atBg = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > atBg + 1000; }))
-        << "the conversion does not go on in the background";
+    ASSERT_TRUE(goOn(0)) << "the conversion does not go on in the background";
     EXPECT_EQ(shellModes(pane, "stty.background"), pane.stty("before"));
-    // What the shell writes stays as it wrote it: the run draws nothing meanwhile.
+    // What the shell writes stays as it wrote it: the run draws nothing meanwhile, over a
+    // thousand records.
     ASSERT_TRUE(pane.type("echo 'MARK''ED'"));
     ASSERT_TRUE(
         waitUntil([&] { return paneText(pane.snapshot()).find("MARKED") != std::string::npos; }));
-    const std::size_t marked = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > marked + 1000 || dataFiles() == kRecords; }));
+    ASSERT_TRUE(goOn(1));
     const Snapshot behind = pane.snapshot();
     EXPECT_TRUE(behind.cursorShown);
     ASSERT_GE(behind.cursorRow, 1);
@@ -1321,6 +1407,7 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
     EXPECT_TRUE(showsInDefaultColours(behind, behind.cursorRow, 0, "> ")) << behind.raw;
 
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(goOnToTheEnd(2));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
@@ -1349,17 +1436,22 @@ TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
     // continued job end: it is asked again then.
     ASSERT_TRUE(pane.type(
         pane.thenRecord("kill %1; s=148; while [ $s = 148 ]; do wait %1; s=$?; done; (exit $s)")));
+    // bash sends the stopped job SIGTERM, then SIGCONT: once the run goes again, held where it
+    // was stopped, the termination request has come.
+    ASSERT_TRUE(waitUntil([&] { return !processStopped(pid); })) << pane.snapshot().raw;
+    ASSERT_TRUE(holds_.front().release(kWaitLimit));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    holds_.clear();
     EXPECT_EQ(pane.status(), 128 + SIGTERM);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     EXPECT_TRUE(shot.cursorShown);
-    const std::vector<int> numbers = dataFileNumbers(board_.path());
-    ASSERT_FALSE(numbers.empty());
-    EXPECT_LT(numbers.size(), static_cast<std::size_t>(kRecords)) << "the run was not ended";
-    EXPECT_EQ(numbers.back(), static_cast<int>(numbers.size()));
-    for (int k : {1, numbers.back()}) {
-        EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+    // The data file it was held in is complete, and the walk ended there.
+    std::vector<int> written(static_cast<std::size_t>(kHeldRecords[0]));
+    std::iota(written.begin(), written.end(), 1);
+    EXPECT_EQ(dataFileNumbers(board_.path()), written);
+    for (int k : {1, kHeldRecords[0]}) {
+        EXPECT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k;
     }
 }
 
@@ -1369,16 +1461,13 @@ TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
     ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
-    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
-    const std::size_t held = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > held + 2000; }))
-        << "the conversion is held up by the terminal";
+    ASSERT_TRUE(pane.sendKeysTaken("C-s"));
+    ASSERT_TRUE(goOn(0)) << "the conversion is held up by the terminal";
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << "the stop is held up";
-    const std::size_t stopped = dataFiles();
-    EXPECT_LT(stopped, static_cast<std::size_t>(kRecords)) << "the run ended before the stop";
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(goOnToTheEnd(1));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
