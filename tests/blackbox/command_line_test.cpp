@@ -36,7 +36,8 @@ void prepareRun(const Board& board, const std::string& configName) {
 RunResult runWithErrors(const std::vector<std::string>& args, const std::string& directory) {
     std::vector<std::string> words = programWords();
     words.insert(words.end(), args.begin(), args.end());
-    return runProgram(words, directory, currentEnvironment(programEnvironment()), true);
+    return runProgram(words, directory, currentEnvironment(programEnvironment()),
+                      StandardError::WithOutput);
 }
 
 // A usage text: it opens with the synopsis, names both options in both spellings, and is
@@ -214,8 +215,8 @@ TEST(BlackboxInformationText, AFullStandardOutputIsDiskFullWithItsLine) {
         std::vector<std::string> words{"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
         for (const std::string& word : programWords()) words.push_back(word);
         words.push_back(argument);
-        const RunResult run =
-            runProgram(words, dir.path(), currentEnvironment(programEnvironment()), true);
+        const RunResult run = runProgram(
+            words, dir.path(), currentEnvironment(programEnvironment()), StandardError::WithOutput);
         EXPECT_EQ(run.status, 61);
         EXPECT_EQ(run.output, "quenlo: error 61 (Disk full): standard output: " +
                                   hostReason("No space left on device", "Disk full.") + "\n");

@@ -68,7 +68,7 @@ std::vector<std::string> tmuxEnvironment() {
 
 // Runs `words` (found on PATH) with standard output and error captured together.
 CommandResult runCommand(const std::vector<std::string>& words) {
-    return runProgram(words, "", tmuxEnvironment(), true);
+    return runProgram(words, "", tmuxEnvironment(), StandardError::WithOutput);
 }
 
 bool tmuxAvailable() {
