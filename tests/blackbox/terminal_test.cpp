@@ -825,9 +825,10 @@ class TerminalInterrupt : public TerminalTest,
 constexpr int kFirstHeld = 2;
 constexpr int kLastHeld = 60;
 // Under Wine an interrupt reaches the program as a console event on a thread of its own, some
-// time after the test sends it: the run may go on by a few records, each held in turn.
-constexpr int kHeldUnderWine = 20;
-constexpr int kRecordsAfterTheHolds = 10;
+// time after the test sends it: the run goes on record by record, each one held in turn (the
+// next ones made held files ahead of it), until the event has reached it.
+constexpr int kRecordsAfterTheHold = 2000;
+constexpr int kHeldAhead = 20;
 
 std::string oldDataFile(int k) {
     return "old content of " + std::to_string(k) + ".dat\r\n";
@@ -843,14 +844,14 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     const int held =
         kFirstHeld + static_cast<int>(std::random_device{}() % (kLastHeld - kFirstHeld + 1));
     SCOPED_TRACE(::testing::Message() << "held at " << held << ".dat");
-    const int lastHeld = held + (underWine() ? kHeldUnderWine : 0);
-    const int records = lastHeld + kRecordsAfterTheHolds;
+    const int records = held + kRecordsAfterTheHold;
     prepareList(records);
     if (c.overOldFiles) {
         for (int k = 1; k <= records; ++k) writeFile(dataFileOf(k), oldDataFile(k));
     }
+    const int holdsAhead = underWine() ? kHeldAhead : 0;
     std::deque<HeldDataFile> holds;
-    for (int k = held; k <= lastHeld; ++k) holds.emplace_back(dataFileOf(k));
+    for (int k = held; k <= held + holdsAhead; ++k) holds.emplace_back(dataFileOf(k));
 
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
@@ -858,7 +859,9 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
         << "the run did not reach " << held << ".dat; pane:\n"
         << pane.snapshot().raw;
     if (c.keys == nullptr) {
-        ASSERT_EQ(::kill(pane.pid(), c.signal), 0);
+        // Under Wine the process started is Wine's start.exe, the program another process of
+        // its group: the signal goes to the group.
+        ASSERT_EQ(::kill(underWine() ? -::getpgid(pane.pid()) : pane.pid(), c.signal), 0);
     } else if (underWine()) {
         ASSERT_EQ(pane.tmux({"send-keys", c.keys}).status, 0);
     } else {
@@ -868,16 +871,19 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     // and stops before the next record. Under Wine it goes on, record by record, until the
     // event has reached it.
     int last = held;
-    ASSERT_TRUE(holds.front().release(kWaitLimit));
-    for (std::size_t next = 1;; ++next) {
-        const auto ended = [&] { return fileExists(control_ / "status"); };
+    const auto ended = [&] { return fileExists(control_ / "status"); };
+    for (;;) {
+        ASSERT_TRUE(holds.front().release(kWaitLimit));
+        holds.pop_front();
+        if (holdsAhead > 0 && last + holdsAhead < records) {
+            holds.emplace_back(dataFileOf(last + holdsAhead + 1));
+        }
         ASSERT_TRUE(waitUntil([&] {
-            return ended() || (next < holds.size() && holds[next].reached());
+            return ended() || (!holds.empty() && holds.front().reached());
         })) << "the program did not end; pane:\n"
             << pane.snapshot().raw;
         if (ended()) break;
-        ASSERT_TRUE(holds[next].release(kWaitLimit));
-        last = held + static_cast<int>(next);
+        ++last;
     }
 
     Snapshot shot;
