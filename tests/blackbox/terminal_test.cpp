@@ -432,6 +432,22 @@ class ShellPane : public Pane {
     }
 };
 
+// Whether a process of the process group `group` has the file `path` open: the program, or
+// under Wine the program that Wine's start.exe, the process the pane started, runs.
+bool groupHasOpen(pid_t group, const std::string& path) {
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::getpgid(static_cast<pid_t>(std::stol(name))) != group) continue;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the process `pid` is stopped (state T in /proc).
 bool processStopped(pid_t pid) {
     std::string stat;
@@ -1120,16 +1136,9 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-    const std::string fds = "/proc/" + std::to_string(pane.pid()) + "/fd";
-    ASSERT_TRUE(waitUntil([&] {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-            if (std::filesystem::read_symlink(entry.path(), ignored) == board_ / "q.cfg") {
-                return true;
-            }
-        }
-        return false;
-    })) << "the program did not open its configuration";
+    const pid_t group = ::getpgid(pane.pid());
+    ASSERT_TRUE(waitUntil([&] { return groupHasOpen(group, board_ / "q.cfg"); }))
+        << "the program did not open its configuration";
     ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
