@@ -49,6 +49,7 @@ struct ProgramPart {
 // The main part: the driver, the title panel, the error reporter, and every operation they
 // call. Only the box routine is a part of its own (screen/framed_box.h).
 inline constexpr ProgramPart kMainPart{"QUENLO  ", 0x7196};
+static_assert(kMainPart.moduleName.size() == 8);
 
 // Where a failing operation stands in the program: the part that holds it and the line of
 // the call. Operations take a `Where` defaulted to `Where::current()`, which the compiler

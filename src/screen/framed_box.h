@@ -13,6 +13,7 @@ namespace quenlo {
 // The box routine's part of the program: a failure of an operation it calls is reported in
 // module "FRAMEBOX", at an address of its own segment.
 inline constexpr ProgramPart kFramedBoxPart{"FRAMEBOX", 0xE68D};
+static_assert(kFramedBoxPart.moduleName.size() == 8 && kFramedBoxPart.segment != kMainPart.segment);
 
 // The integer nearest to x, a tie going to the even integer (2.5 -> 2, 5.5 -> 6). Box
 // positions computed from halved values are brought to whole cells with it.
