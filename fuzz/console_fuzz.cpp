@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: {
                 // A frame from the last one shown, on a terminal of any size.
                 const TerminalSize area{in.small() % 40, in.small() % 100};
-                const bool color = (in.byte() & 1) != 0;
-                const std::string frame = renderFrame(&shown, console.cells(), area, color);
+                const Colours colours = (in.byte() & 1) != 0 ? Colours::Sent : Colours::Omitted;
+                const std::string frame = renderFrame(&shown, console.cells(), area, colours);
                 FUZZ_CHECK(fuzz::isSafeTerminalText(frame));
                 FUZZ_CHECK(
                     fuzz::isSafeTerminalText(cursorTo(console.row(), console.column(), area)));
@@ -122,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             default:
-                FUZZ_CHECK(fuzz::isSafeTerminalText(attributeSequence(in.byte(), true)));
+                FUZZ_CHECK(fuzz::isSafeTerminalText(attributeSequence(in.byte(), Colours::Sent)));
                 break;
         }
         checkCursor(console);
     }
     FUZZ_CHECK(fuzz::isScreenDump(screenDump(console.cells())));
-    FUZZ_CHECK(fuzz::isSafeTerminalText(renderFrame(nullptr, console.cells(), {}, true)));
+    FUZZ_CHECK(fuzz::isSafeTerminalText(renderFrame(nullptr, console.cells(), {}, Colours::Sent)));
     // Nothing changed since a full frame: the next frame is empty.
-    FUZZ_CHECK(renderFrame(&console.cells(), console.cells(), {}, true).empty());
+    FUZZ_CHECK(renderFrame(&console.cells(), console.cells(), {}, Colours::Sent).empty());
     return 0;
 }

@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(console.row() >= 1 && console.row() <= kScreenRows);
     FUZZ_CHECK(console.column() >= 1 && console.column() <= kScreenColumns + 1);
     FUZZ_CHECK(fuzz::isScreenDump(screenDump(console.cells())));
-    FUZZ_CHECK(fuzz::isSafeTerminalText(renderFrame(nullptr, console.cells(), {}, true)));
+    FUZZ_CHECK(fuzz::isSafeTerminalText(renderFrame(nullptr, console.cells(), {}, Colours::Sent)));
     return 0;
 }

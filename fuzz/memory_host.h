@@ -56,11 +56,11 @@ class MemoryTerminal : public StandardStreams, public TerminalControl {
   public:
     // What a run is given: this terminal's streams and control, and the clock.
     Terminal terminal() {
-        return Terminal{*this, *this, nullptr, color, [this] { return tick(); }};
+        return Terminal{*this, *this, nullptr, colour, [this] { return tick(); }};
     }
 
     bool isTerminal = false;
-    bool color = true;
+    bool colour = true;
     TerminalSize area{};
     std::string output;  // everything written to standard output
     std::string errors;  // everything written to standard error

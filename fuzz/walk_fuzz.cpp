@@ -53,8 +53,8 @@ void walkLongList(std::string_view list) {
             FUZZ_CHECK(directory == expectedField(content, at, 30));
             FUZZ_CHECK(reader.recordComplete() == (at + kRecordFieldBytes <= content.size()));
             if (endOfListRule(directory, reader.recordComplete()) != ListRule::Continue) break;
-            FUZZ_CHECK(reader.readDiskPath() == expectedField(content, at + 30, 30));
-            FUZZ_CHECK(reader.readDescription() == expectedField(content, at + 60, 35));
+            FUZZ_CHECK(reader.diskPath() == expectedField(content, at + 30, 30));
+            FUZZ_CHECK(reader.description() == expectedField(content, at + 60, 35));
             FUZZ_CHECK(++records <= content.size() / kRecordSize + 1);
         }
     } catch (const QuenloError&) {
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::MemoryFileSystem disk;
     fuzz::MemoryTerminal terminal;
     terminal.isTerminal = (options & 1) != 0;
-    terminal.color = (options & 2) != 0;
+    terminal.colour = (options & 2) != 0;
     // Mostly a full screen; sometimes a smaller or an odd one.
     if ((options & 4) != 0)
         terminal.area = TerminalSize{(options >> 3) & 31, ((options >> 3) & 31) * 3};

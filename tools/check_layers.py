@@ -19,6 +19,11 @@ only through the interfaces in src/host/ and host/native_host.h). Only those two
 include operating-system headers: everywhere else an include in angle brackets must name a
 header of the C++ standard library.
 
+No source of src/ names its own file: no __FILE__, __builtin_FILE, std::source_location (its
+file_name) or assert (which expands to __FILE__), so that no source file name or build path
+reaches the program and the failure report comes from the tags the code gives each part.
+Nor does one raise a code by its bare number: the codes are named once, in src/base/error.h.
+
     tools/check_layers.py [ROOT]      # exit status 1 when a rule is broken
 """
 import pathlib
@@ -51,6 +56,13 @@ version
 """.split())
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# What would put a source file's name, and with it the build's path, into the program.
+FILE_NAMES = re.compile(r'\b(__FILE__|__FILE_NAME__|__builtin_FILE|source_location|assert)\b'
+                        r'|<(cassert|assert\.h)>')
+
+# A code raised by its number rather than its name.
+BARE_CODE = re.compile(r'\b(raiseError|QuenloError)\(\s*-?\d')
 
 
 def platform_of(relative):
@@ -91,11 +103,18 @@ def check(root):
             continue
         platform = platform_of(relative)
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            where = f"{path.relative_to(root)}:{number}"
+            named = FILE_NAMES.search(line)
+            if named:
+                problems.append(f"{where}: {named.group(0)} would put a source file's name "
+                                f"into the program")
+            if BARE_CODE.search(line):
+                problems.append(f"{where}: a code raised by its number; name it (codes:: in "
+                                f"base/error.h)")
             match = INCLUDE.match(line)
             if not match:
                 continue
             kind, header = match.groups()
-            where = f"{path.relative_to(root)}:{number}"
             if kind == '"':
                 problems += check_quoted(folder, platform, header, where)
             elif platform is None and header not in STANDARD_HEADERS:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
+#include <optional>
+
 #include "app/error_trap.h"
 #include "app/version.h"
 #include "conversion/configuration.h"
@@ -95,11 +97,12 @@ bool isVersion(std::string_view text) {
     return text == "-V" || text == "--version";
 }
 
-// True when the text begins with the word `--`; `rest` is then what follows it.
-bool afterEndOfOptions(std::string_view text, std::string_view& rest) {
-    if (!text.starts_with(kEndOfOptions)) return false;
-    rest = text.substr(kEndOfOptions.size());
-    return rest.empty() || rest.front() == ' ';
+// What follows the word `--` that the text begins with; nothing when it begins otherwise.
+std::optional<std::string_view> afterEndOfOptions(std::string_view text) {
+    if (!text.starts_with(kEndOfOptions)) return std::nullopt;
+    const std::string_view rest = text.substr(kEndOfOptions.size());
+    if (!rest.empty() && rest.front() != ' ') return std::nullopt;
+    return rest;
 }
 
 // A conversion of the file `text` names as typed, or the usage case when it names none.
@@ -114,7 +117,7 @@ CommandLine nameOrUsage(std::string_view text) {
 CommandLine readCommandLine(std::string_view argumentText, CommandLineStyle style) {
     if (isHelp(argumentText, style)) return {Request::Help, {}};
     if (isVersion(argumentText)) return {Request::Version, {}};
-    if (std::string_view rest; afterEndOfOptions(argumentText, rest)) return nameOrUsage(rest);
+    if (const auto rest = afterEndOfOptions(argumentText)) return nameOrUsage(*rest);
     if (argumentText.starts_with('-')) return {Request::UnknownOption, std::string(argumentText)};
     return nameOrUsage(argumentText);
 }

@@ -45,13 +45,8 @@ std::string failureLine(const QuenloError& failure);
 // \xHH, bytes 128 to 255 as their code page 437 glyphs in UTF-8, the rest unchanged.
 std::string shownText(std::string_view text);
 
-// The module name of a place, 8 characters: "FRAMEBOX" for the box routine, "QUENLO  " for
-// the rest. It is told from the name of the source file that raised the failure, so renaming
-// framed_box.cpp changes what the program writes.
-std::string moduleName(const Where& where);
-
-// The place as two groups of four upper-case hexadecimal digits, "XXXX:XXXX": the first group
-// from the source file's name, the second its line, so it is stable from build to build.
+// The place as two groups of four upper-case hexadecimal digits, "XXXX:XXXX": the segment of
+// the place's part, then its line as the offset (the low 16 bits of a longer one).
 std::string locationText(const Where& where);
 
 }  // namespace quenlo

@@ -127,9 +127,9 @@ void convertList(Run& run, const Configuration& configuration) {
             raiseRecordFailure(reader, rule);
         }
         showField(run.console, ProgressRow::DirectoryPath, record.directoryPath);
-        record.diskPath = reader.readDiskPath();
+        record.diskPath = reader.diskPath();
         showField(run.console, ProgressRow::DiskPath, record.diskPath);
-        record.description = reader.readDescription();
+        record.description = reader.description();
         showField(run.console, ProgressRow::Description, record.description);
         showOutputName(run.console, fileName);
         writeDataFile(run.files, kDataFile, fileName, record, page, configuration);
@@ -164,7 +164,7 @@ std::optional<QuenloError> attempt(Step&& step) {
     } catch (const QuenloError& failure) {
         return failure;
     } catch (const std::bad_alloc&) {
-        return QuenloError(14, Where::current());
+        return QuenloError(codes::kOutOfStringSpace, Where::current());
     }
     return std::nullopt;
 }

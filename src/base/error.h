@@ -13,25 +13,62 @@ namespace quenlo {
 // A failure in the classic numbering: 0 means none, operations raise 1 to 255.
 using ErrorCode = std::int16_t;
 
-// Where a failing operation stands in the program: its source file and line. Operations
-// take a `Where` defaulted to `Where::current()`, which the compiler fills in at the call
-// site, so a failure names the line that called the failing operation.
-//
-// This is not std::source_location because clang 14 with libstdc++ has none; the builtins it
-// rests on are known to GCC, clang and MSVC alike.
+// The codes the program raises or explains, each named after its standard text (messageText).
+namespace codes {
+inline constexpr ErrorCode kOutOfData = 4;
+inline constexpr ErrorCode kIllegalFunctionCall = 5;
+inline constexpr ErrorCode kOutOfStringSpace = 14;
+inline constexpr ErrorCode kBadFileNameOrNumber = 52;
+inline constexpr ErrorCode kFileNotFound = 53;
+inline constexpr ErrorCode kBadFileMode = 54;
+inline constexpr ErrorCode kFileAlreadyOpen = 55;
+inline constexpr ErrorCode kDeviceIoError = 57;
+inline constexpr ErrorCode kDiskFull = 61;
+inline constexpr ErrorCode kInputPastEndOfFile = 62;
+inline constexpr ErrorCode kBadRecordNumber = 63;
+inline constexpr ErrorCode kBadFileName = 64;
+inline constexpr ErrorCode kTooManyFiles = 67;
+inline constexpr ErrorCode kDeviceUnavailable = 68;
+inline constexpr ErrorCode kPermissionDenied = 70;
+inline constexpr ErrorCode kDiskNotReady = 71;
+inline constexpr ErrorCode kDiskMediaError = 72;
+inline constexpr ErrorCode kPathFileAccessError = 75;
+inline constexpr ErrorCode kPathNotFound = 76;
+}  // namespace codes
+
+// A part of the program as the fallback report names it: its module name, 8 characters
+// padded with blanks, and the segment that the addresses of its places start with. Each part
+// is given its tag in the code, so that the report never depends on how a source file is
+// named or where it was built.
+struct ProgramPart {
+    std::string_view moduleName;
+    std::uint16_t segment;
+    bool operator==(const ProgramPart&) const = default;
+};
+
+// The main part: the driver, the title panel, the error reporter, and every operation they
+// call. Only the box routine is a part of its own (screen/framed_box.h).
+inline constexpr ProgramPart kMainPart{"QUENLO  ", 0x7196};
+static_assert(kMainPart.moduleName.size() == 8);
+
+// Where a failing operation stands in the program: the part that holds it and the line of
+// the call. Operations take a `Where` defaulted to `Where::current()`, which the compiler
+// fills in with the line of the call site, so a failure names the line that called the
+// failing operation; a part other than the main part passes its own tag, a constant that
+// outlives every place.
 class Where {
   public:
-    static constexpr Where current(const char* file = __builtin_FILE(),
+    static constexpr Where current(const ProgramPart& part = kMainPart,
                                    unsigned line = __builtin_LINE()) {
-        return Where(file, line);
+        return Where(part, line);
     }
     constexpr Where() = default;
-    constexpr const char* file_name() const { return file_; }
+    constexpr const ProgramPart& part() const { return *part_; }
     constexpr unsigned line() const { return line_; }
 
   private:
-    constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
-    const char* file_ = "";
+    constexpr Where(const ProgramPart& part, unsigned line) : part_(&part), line_(line) {}
+    const ProgramPart* part_ = &kMainPart;
     unsigned line_ = 0;
 };
 

@@ -3,18 +3,13 @@
 
 namespace quenlo {
 
-int firstByteCode(std::string_view text, Where where) {
-    if (text.empty()) raiseError(5, where);
-    return static_cast<unsigned char>(text.front());
-}
-
 std::string blanks(int n, Where where) {
-    if (n < 0) raiseError(5, where);
+    if (n < 0) raiseError(codes::kIllegalFunctionCall, where);
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
 void appendText(std::string& text, std::string_view more, Where where) {
-    if (text.size() + more.size() > kMaxTextLength) raiseError(5, where);
+    if (text.size() + more.size() > kMaxTextLength) raiseError(codes::kIllegalFunctionCall, where);
     text.append(more);
 }
 

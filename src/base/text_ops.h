@@ -11,9 +11,6 @@ namespace quenlo {
 
 inline constexpr std::size_t kMaxTextLength = 32767;
 
-// The code of the first byte; an empty text raises 5.
-int firstByteCode(std::string_view text, Where where = Where::current());
-
 // A text of n blanks; a negative n raises 5.
 std::string blanks(int n, Where where = Where::current());
 

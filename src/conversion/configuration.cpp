@@ -31,7 +31,8 @@ Configuration readConfiguration(FileTable& files, std::string_view typed) {
     for (std::string& line : configuration.lines) {
         // The end of the data where a line is due is the 62 that reading it would raise;
         // raised here, it tells how many lines the file has.
-        if (files.atEnd(kConfigFile)) raiseError(62, quotedName(typed), endedEarly(linesRead));
+        if (files.atEnd(kConfigFile))
+            raiseError(codes::kInputPastEndOfFile, quotedName(typed), endedEarly(linesRead));
         line = files.readLine(kConfigFile);
         ++linesRead;
     }

@@ -21,11 +21,11 @@ std::string DirListReader::readDirectoryPath() {
     return std::string(trimBlanks(std::string_view(record_).substr(0, 30)));
 }
 
-std::string DirListReader::readDiskPath() const {
+std::string DirListReader::diskPath() const {
     return std::string(trimBlanks(std::string_view(record_).substr(30, 30)));
 }
 
-std::string DirListReader::readDescription() const {
+std::string DirListReader::description() const {
     return std::string(trimBlanks(std::string_view(record_).substr(60, 35)));
 }
 
@@ -64,8 +64,9 @@ void raiseRecordFailure(const DirListReader& reader, ListRule rule) {
     const std::string record = "record " + std::to_string(reader.recordNumber());
     // An all-blank path fails as taking the code of the first byte of an empty text does; the
     // code says nothing of a path, the reason does.
-    if (rule == ListRule::BlankPath) raiseError(5, record, "the directory path is blank");
-    raiseError(62, record, cutShortReason(reader));
+    if (rule == ListRule::BlankPath)
+        raiseError(codes::kIllegalFunctionCall, record, "the directory path is blank");
+    raiseError(codes::kInputPastEndOfFile, record, cutShortReason(reader));
 }
 
 }  // namespace quenlo

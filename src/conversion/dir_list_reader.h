@@ -43,8 +43,8 @@ class DirListReader {
     // The list's name as opened.
     const std::string& name() const { return name_; }
     // The other two fields of the record read last, trimmed.
-    std::string readDiskPath() const;
-    std::string readDescription() const;
+    std::string diskPath() const;
+    std::string description() const;
 
   private:
     FileTable& files_;

@@ -15,6 +15,11 @@ namespace {
 // At most about 30 frames a second.
 constexpr std::uint64_t kFrameIntervalMillis = 33;
 
+// The colours of live output: sent unless the user asked for none.
+Colours coloursOf(const Terminal& terminal) {
+    return terminal.colour ? Colours::Sent : Colours::Omitted;
+}
+
 // The dump on a terminal: carriage return and line feed, whatever the terminal's output
 // modes.
 std::string withCarriageReturns(std::string_view dump) {
@@ -53,11 +58,11 @@ void Display::start() {
 void Display::startLive() {
     size_ = terminal_.control.size();
     terminal_.control.beginLive();
-    writer_ = std::make_unique<FrameWriter>(output_, terminal_.control, terminal_.colour);
+    writer_ = std::make_unique<FrameWriter>(output_, terminal_.control, coloursOf(terminal_));
     writer_->start();
     showing_ = Showing::Live;
     setupWanted_ = true;
-    writer_->publish(snapshot(), false);
+    writer_->publish(snapshot(), Handover::GoOn);
 }
 
 void Display::refresh() {
@@ -68,7 +73,7 @@ void Display::refresh() {
     lastMillis_ = now;
     switch (showing_) {
         case Showing::Live:
-            writer_->publish(snapshot(), false);
+            writer_->publish(snapshot(), Handover::GoOn);
             break;
         case Showing::Cells:
             // A console rings as the bell sounds, holding up the run: once per frame time.
@@ -121,12 +126,12 @@ void Display::reportLive(std::string_view text) {
     // before it ended, as text on a stream does.
     std::string bytes;
     if (reports_.empty()) bytes += cursorTo(console_.row(), console_.column(), size_);
-    bytes += attributeSequence(console_.attribute(), terminal_.colour);
+    bytes += attributeSequence(console_.attribute(), coloursOf(terminal_));
     bytes += text;
     frame.after = bytes;
     reports_ += bytes;
     frame.restore = restoreBytes();
-    writer_->publish(std::move(frame), true);
+    writer_->publish(std::move(frame), Handover::WaitUntilSent);
 }
 
 void Display::finish(std::optional<CellPlace> handBackAt) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 #include "display/frame_writer.h"
 #include "display/standard_output.h"
 #include "host/terminal.h"

@@ -20,8 +20,8 @@ constexpr std::string_view kRestoreCursor =
 
 }  // namespace
 
-FrameWriter::FrameWriter(StandardOutput& output, TerminalControl& control, bool colour)
-    : output_(output), control_(control), colour_(colour) {}
+FrameWriter::FrameWriter(StandardOutput& output, TerminalControl& control, Colours colours)
+    : output_(output), control_(control), colours_(colours) {}
 
 FrameWriter::~FrameWriter() {
     if (!thread_.joinable()) return;
@@ -41,7 +41,7 @@ void FrameWriter::start() {
     }
 }
 
-void FrameWriter::publish(Frame frame, bool wait) {
+void FrameWriter::publish(Frame frame, Handover handover) {
     if (!thread_.joinable()) {
         send(frame);
         return;
@@ -57,7 +57,7 @@ void FrameWriter::publish(Frame frame, bool wait) {
     const std::uint64_t serial = ++published_;
     lock.unlock();
     wake_.notify_one();
-    if (!wait) return;
+    if (handover == Handover::GoOn) return;
     lock.lock();
     sent_.wait(lock, [&] { return handled_ >= serial; });
 }
@@ -66,7 +66,7 @@ void FrameWriter::finish(Frame last) {
     last.last = true;
     // The writer ends after this frame: joining it waits until the frame is sent.
     const bool threaded = thread_.joinable();
-    publish(std::move(last), false);
+    publish(std::move(last), Handover::GoOn);
     if (threaded) thread_.join();
 }
 
@@ -96,11 +96,14 @@ void FrameWriter::send(const Frame& frame) {
     // After a frame that did not reach the terminal in full, everything is drawn again: the
     // frames still on their way to it are out of date and need not go first.
     if (lost_) control_.discardQueuedOutput();
-    bool taken = write(frame, frame.setup || lost_, frame.bell);
+    bool taken = write(frame, frame.setup || lost_ ? Drawing::SetUpAndAll : Drawing::Changes,
+                       frame.bell ? Bell::Rung : Bell::Silent);
     // The last frame is the screen the user is left with: when a slow terminal took too
     // little of it, it is drawn whole once more with nothing queued before it (its bell, if
     // any, has gone out or been thrown away: one bell per frame).
-    if (!taken && frame.last && control_.discardQueuedOutput()) taken = write(frame, true, false);
+    if (!taken && frame.last && control_.discardQueuedOutput()) {
+        taken = write(frame, Drawing::SetUpAndAll, Bell::Silent);
+    }
     // What the terminal shows now is not known, once a frame did not reach it in full.
     lost_ = !taken;
     if (!taken) return;
@@ -108,13 +111,14 @@ void FrameWriter::send(const Frame& frame) {
     if (frame.restore.empty()) control_.setRestore({});
 }
 
-bool FrameWriter::write(const Frame& frame, bool setup, bool bell) {
+bool FrameWriter::write(const Frame& frame, Drawing drawing, Bell bell) {
+    const bool setup = drawing == Drawing::SetUpAndAll;
     std::string bytes;
     if (setup) bytes += terminalSetup();
-    if (bell) bytes += '\a';
+    if (bell == Bell::Rung) bytes += '\a';
     // Every cell is drawn after a setup, which the first frame always has.
     const std::string cells =
-        renderFrame(setup ? nullptr : &shown_, frame.cells, frame.area, colour_);
+        renderFrame(setup ? nullptr : &shown_, frame.cells, frame.area, colours_);
     if (setup) {
         bytes += cells;
         bytes += frame.reports;

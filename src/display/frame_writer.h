@@ -23,9 +23,10 @@
 #include <string>
 #include <thread>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 #include "display/standard_output.h"
 #include "host/terminal.h"
+#include "screen/renderer.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
@@ -46,9 +47,12 @@ struct Frame {
     bool last = false;    // the writer ends after this one
 };
 
+// Whether the one who hands a frame over goes on at once or waits until the frame is sent.
+enum class Handover { GoOn, WaitUntilSent };
+
 class FrameWriter {
   public:
-    FrameWriter(StandardOutput& output, TerminalControl& control, bool colour);
+    FrameWriter(StandardOutput& output, TerminalControl& control, Colours colours);
     // A writer still running is stopped.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -57,21 +61,25 @@ class FrameWriter {
     // Starts the writer's thread; without one, frames are sent on the caller's thread.
     void start();
     // Hands `frame` to the writer in place of one it has not taken yet (whose setup and bell
-    // go out with this one); with `wait`, returns once it is sent.
-    void publish(Frame frame, bool wait);
+    // go out with this one); returns at once, or once it is sent.
+    void publish(Frame frame, Handover handover);
     // Hands over the last frame and returns once it is sent and the writer has ended.
     void finish(Frame last);
 
   private:
+    // How a frame is written: only the cells that changed, or after a setup with every cell
+    // drawn; with its bell, or without one.
+    enum class Drawing { Changes, SetUpAndAll };
+    enum class Bell { Rung, Silent };
+
     void loop();
     void send(const Frame& frame);  // on the writer's thread
-    // Writes the frame, every cell drawn after a setup when `setup`, its bell when `bell`;
-    // true when all of it was taken.
-    bool write(const Frame& frame, bool setup, bool bell);
+    // Writes the frame; true when all of it was taken.
+    bool write(const Frame& frame, Drawing drawing, Bell bell);
 
     StandardOutput& output_;
     TerminalControl& control_;
-    const bool colour_;
+    const Colours colours_;
 
     std::mutex mutex_;
     std::condition_variable wake_;  // the writer: a frame is pending, or it is to stop

@@ -14,8 +14,8 @@
 namespace quenlo {
 
 // The codes of a failing standard output: a full device, any other failure.
-inline constexpr ErrorCode kOutputFullCode = 61;
-inline constexpr ErrorCode kOutputFailedCode = 57;
+inline constexpr ErrorCode kOutputFullCode = codes::kDiskFull;
+inline constexpr ErrorCode kOutputFailedCode = codes::kDeviceIoError;
 
 class StandardOutput {
   public:

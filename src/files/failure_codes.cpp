@@ -14,46 +14,47 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
             return 0;
         case F::Locked:
         case F::WriteProtected:
-            return 70;
+            return codes::kPermissionDenied;
         case F::InvalidDrive:
-            return 68;
+            return codes::kDeviceUnavailable;
         case F::NotReady:
-            return 71;
+            return codes::kDiskNotReady;
         case F::MediaError:
-            return 72;
+            return codes::kDiskMediaError;
         case F::DiskFull:
-            return 61;
+            return codes::kDiskFull;
         case F::SeekRefused:
-            return operation == Op::Read ? 63 : 57;
+            return operation == Op::Read ? codes::kBadRecordNumber : codes::kDeviceIoError;
         case F::DeviceFailure:
-            return 57;
+            return codes::kDeviceIoError;
         default:
             break;
     }
     // On a file already open, any other refusal of the host is 75.
-    if (operation == Op::Read || operation == Op::Store || operation == Op::Close) return 75;
+    if (operation == Op::Read || operation == Op::Store || operation == Op::Close)
+        return codes::kPathFileAccessError;
     switch (failure) {
         case F::PathNotFound:
-            return 76;
+            return codes::kPathNotFound;
         case F::FileNotFound:
-            return operation == Op::OpenOutput ? 76 : 53;
+            return operation == Op::OpenOutput ? codes::kPathNotFound : codes::kFileNotFound;
         case F::AccessDenied:
         case F::IsDirectory:
         case F::SymbolicLink:
-            return 75;
+            return codes::kPathFileAccessError;
         case F::NameTooLong:
         case F::BadName:
-            return 64;
+            return codes::kBadFileName;
         case F::AlreadyOpen:
-            return 55;
+            return codes::kFileAlreadyOpen;
         case F::NoHandle:
-            if (operation == Op::OpenInput) return 53;
-            if (operation == Op::OpenRandom) return 75;
-            return 67;
+            if (operation == Op::OpenInput) return codes::kFileNotFound;
+            if (operation == Op::OpenRandom) return codes::kPathFileAccessError;
+            return codes::kTooManyFiles;
         case F::DirectoryFull:
-            return 67;
+            return codes::kTooManyFiles;
         default:
-            return 57;
+            return codes::kDeviceIoError;
     }
 }
 

@@ -81,7 +81,7 @@ struct FileTable::OpenFile {
     template <class State>
     State& stateIn(Where where) {
         if (State* modeState = std::get_if<State>(&state)) return *modeState;
-        raiseError(54, subject, {}, where);
+        raiseError(codes::kBadFileMode, subject, {}, where);
     }
 };
 
@@ -98,7 +98,8 @@ bool FileTable::anyOpen() const {
 }
 
 FileTable::OpenFile& FileTable::file(int number, Where where) {
-    if (number < 1 || number > 255 || !files_[number]) raiseError(52, where);
+    if (number < 1 || number > 255 || !files_[number])
+        raiseError(codes::kBadFileNameOrNumber, where);
     return *files_[number];
 }
 
@@ -109,8 +110,9 @@ HostStatus FileTable::closeAndRelease(int number) {
 }
 
 void FileTable::checkNumber(int number, std::string_view name, Where where) {
-    if (number < 1 || number > 255) raiseError(52, quotedName(name), {}, where);
-    if (files_[number]) raiseError(55, quotedName(name), {}, where);
+    if (number < 1 || number > 255)
+        raiseError(codes::kBadFileNameOrNumber, quotedName(name), {}, where);
+    if (files_[number]) raiseError(codes::kFileAlreadyOpen, quotedName(name), {}, where);
 }
 
 void FileTable::adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
@@ -184,7 +186,7 @@ std::string FileTable::readLine(int number, Where where) {
         return byte;
     };
     if (const int first = peek(); first < 0 || first == kEndOfFileMark) {
-        raiseError(62, f.subject, {}, where);
+        raiseError(codes::kInputPastEndOfFile, f.subject, {}, where);
     }
     ++input.linesRead;
     std::string line;
@@ -192,7 +194,8 @@ std::string FileTable::readLine(int number, Where where) {
     // limit, naming the file and the line.
     auto add = [&](char byte) {
         if (line.size() == kMaxTextLength) {
-            raiseError(5, f.subject + ": line " + std::to_string(input.linesRead),
+            raiseError(codes::kIllegalFunctionCall,
+                       f.subject + ": line " + std::to_string(input.linesRead),
                        "longer than 32,767 bytes", where);
         }
         line += byte;
@@ -226,7 +229,7 @@ std::string FileTable::readLine(int number, Where where) {
 
 std::size_t FileTable::readBlock(int number, std::int64_t position, std::string& text,
                                  Where where) {
-    if (position < 1 || position > kMaxOffset) raiseError(63, where);
+    if (position < 1 || position > kMaxOffset) raiseError(codes::kBadRecordNumber, where);
     OpenFile& f = file(number, where);
     RandomState& random = f.stateIn<RandomState>(where);
     if (text.empty()) return 0;
@@ -258,7 +261,7 @@ std::size_t FileTable::readBlock(int number, std::int64_t position, std::string&
     }
     std::fill(text.begin() + available, text.end(), '\0');
     random.endState = available < length;
-    if (offset + available > kMaxOffset) raiseError(63, f.subject, {}, where);
+    if (offset + available > kMaxOffset) raiseError(codes::kBadRecordNumber, f.subject, {}, where);
     return static_cast<std::size_t>(available);
 }
 
@@ -285,7 +288,7 @@ void FileTable::storeBlock(int number, OpenFile& f, OutputState& output, Where w
         if (output.oldLength > output.stored) fileSystem_.truncate(f.handle, output.stored);
         std::string subject = std::move(f.subject);
         closeAndRelease(number);
-        raiseError(61, std::move(subject), put.reason, where);
+        raiseError(codes::kDiskFull, std::move(subject), put.reason, where);
     }
 }
 

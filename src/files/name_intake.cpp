@@ -100,7 +100,7 @@ HostPath intakeName(std::string_view name, Where where) {
         raiseError(code, quotedName(given), withByteOrderMarkNote(std::move(reason), given), where);
     };
     // The line of these two names nothing else: an empty name, and a drive no host has.
-    if (name.empty()) fail(52, "the name is empty");
+    if (name.empty()) fail(codes::kBadFileNameOrNumber, "the name is empty");
     HostPath path;
     path.form = nameForm(name);
     path.given = given;
@@ -110,7 +110,8 @@ HostPath intakeName(std::string_view name, Where where) {
         return path;
     }
     if (name.size() >= 2 && name[1] == ':') {
-        if (!isLetter(name[0])) fail(68, "a drive is named by a letter from A to Z");
+        if (!isLetter(name[0]))
+            fail(codes::kDeviceUnavailable, "a drive is named by a letter from A to Z");
         path.drive = static_cast<char>(name[0] & ~0x20);  // the letter in capitals
         name.remove_prefix(2);
     }
@@ -127,13 +128,14 @@ HostPath intakeName(std::string_view name, Where where) {
         }
         if (component.empty() || component == ".") continue;
         for (char c : component) {
-            if (std::string rule = brokenRule(c); !rule.empty()) fail(64, std::move(rule));
+            if (std::string rule = brokenRule(c); !rule.empty())
+                fail(codes::kBadFileName, std::move(rule));
         }
         if (component == "..") {
             if (!path.components.empty() && path.components.back() != "..") {
                 path.components.pop_back();
             } else if (path.absolute) {
-                fail(64, climbsAboveTheRoot(path.drive));
+                fail(codes::kBadFileName, climbsAboveTheRoot(path.drive));
             } else {
                 path.components.emplace_back(component);  // above the current directory
             }

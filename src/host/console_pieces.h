@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 
 namespace quenlo {
 

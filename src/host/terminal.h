@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 
 namespace quenlo {
 

@@ -63,17 +63,17 @@ struct Meaning {
 
 // The texts stand exactly as the program has always shown them, trailing blanks included.
 constexpr Meaning kMeanings[] = {
-    {4, "Meaning : Out of data", kOutOfDataMeaningColumn, true},
-    {52, "Meaning : Bad file name or number", kMeaningColumn, true},
-    {53, "Meaning : File not found ", kMeaningColumn, true},
-    {61, "Meaning : Your disk is full", kMeaningColumn, true},
-    {62, "Meaning : Input past end of file", kMeaningColumn, false},
-    {64, "Meaning : Bad file name", kMeaningColumn, true},
-    {70, "Meaning : Permission denied ", kMeaningColumn, true},
-    {71, "Meaning : DISK NOT READY ", kMeaningColumn, true},
-    {72, "Meaning : Disk or media error ", kMeaningColumn, true},
-    {75, "Meaning : Path / file access error ", kMeaningColumn, true},
-    {76, "Meaning : Path not found ", kMeaningColumn, false},
+    {codes::kOutOfData, "Meaning : Out of data", kOutOfDataMeaningColumn, true},
+    {codes::kBadFileNameOrNumber, "Meaning : Bad file name or number", kMeaningColumn, true},
+    {codes::kFileNotFound, "Meaning : File not found ", kMeaningColumn, true},
+    {codes::kDiskFull, "Meaning : Your disk is full", kMeaningColumn, true},
+    {codes::kInputPastEndOfFile, "Meaning : Input past end of file", kMeaningColumn, false},
+    {codes::kBadFileName, "Meaning : Bad file name", kMeaningColumn, true},
+    {codes::kPermissionDenied, "Meaning : Permission denied ", kMeaningColumn, true},
+    {codes::kDiskNotReady, "Meaning : DISK NOT READY ", kMeaningColumn, true},
+    {codes::kDiskMediaError, "Meaning : Disk or media error ", kMeaningColumn, true},
+    {codes::kPathFileAccessError, "Meaning : Path / file access error ", kMeaningColumn, true},
+    {codes::kPathNotFound, "Meaning : Path not found ", kMeaningColumn, false},
 };
 
 const Meaning* findMeaning(ErrorCode code) {

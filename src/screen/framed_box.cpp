@@ -36,6 +36,11 @@ BorderSet borderSet(int style) {
     }
 }
 
+// The place of a call the routine makes: the calling line, in the routine's own part.
+constexpr Where inBox(unsigned line = __builtin_LINE()) {
+    return Where::current(kFramedBoxPart, line);
+}
+
 constexpr std::string_view kShadowCharacter = "\xB0";
 constexpr int kHighestBoxRow = 24;
 constexpr int kCorrectedLastInnerRow = 23;
@@ -78,16 +83,16 @@ void drawTopEdge(TextConsole& console, const BorderSet& border, const BoxPlace& 
 
 void drawSides(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
     for (int r = place.top + 1; r <= place.last; ++r) {
-        console.locate(r, place.left);
+        console.locate(r, place.left, inBox());
         console.writeLine(border.vertical);
-        console.locate(r, place.left + place.width);
+        console.locate(r, place.left + place.width, inBox());
         console.writeLine(border.vertical);
     }
 }
 
 // Without a line end, so that a box on the last rows does not scroll.
 void drawBottomEdge(TextConsole& console, const BorderSet& border, const BoxPlace& place) {
-    console.locate(place.last + 1, place.left);
+    console.locate(place.last + 1, place.left, inBox());
     console.write(border.bottomLeft);
     writeHorizontals(console, border, place);
     console.write(border.bottomRight);
@@ -97,8 +102,8 @@ void drawBottomEdge(TextConsole& console, const BorderSet& border, const BoxPlac
 // made per row: a width of 0 or less fails here at the first row.
 void fillInterior(TextConsole& console, const BoxPlace& place) {
     for (int r = place.top + 1; r <= place.last; ++r) {
-        console.locate(r, place.left + 1);
-        console.writeLine(blanks(place.width - 1));
+        console.locate(r, place.left + 1, inBox());
+        console.writeLine(blanks(place.width - 1, inBox()));
     }
 }
 
@@ -106,23 +111,23 @@ void fillInterior(TextConsole& console, const BoxPlace& place) {
 // emptied once written.
 void writeTitle(TextConsole& console, BoxParameters& box, const BoxPlace& place) {
     const auto titleLength = static_cast<long>(box.title.size());
-    if (box.fillFlag == 0) console.setColor(7, 0);
+    if (box.fillFlag == 0) console.setColor(7, 0, inBox());
     const int titleRow = nearestEven((place.top + place.last) / 2.0 + 0.5);
     const int titleColumn = nearestEven(place.width / 2.0 + place.left) -
                             nearestEven(static_cast<double>(titleLength) / 2.0);
-    console.locate(titleRow, titleColumn);
+    console.locate(titleRow, titleColumn, inBox());
     console.writeLine(box.title);
     box.title.clear();
 }
 
 // Right of the frame on rows T + 1 to B + 1, then below it from column L + 1 to L + W + 1.
 void drawShadow(TextConsole& console, const BoxParameters& box, const BoxPlace& place) {
-    console.setColor(box.shadowForeground, box.shadowBackground);
+    console.setColor(box.shadowForeground, box.shadowBackground, inBox());
     for (int r = place.top + 1; r <= place.last + 1; ++r) {
-        console.locate(r, place.left + place.width + 1);
+        console.locate(r, place.left + place.width + 1, inBox());
         console.write(kShadowCharacter);
     }
-    console.locate(place.last + 2, place.left + 1);
+    console.locate(place.last + 2, place.left + 1, inBox());
     for (int i = 1; i <= place.width + 1; ++i) console.write(kShadowCharacter);
 }
 
@@ -142,8 +147,8 @@ int nearestEven(double x) {
 
 void drawFramedBox(TextConsole& console, BoxParameters& box) {
     correctTopLeftAndLastRow(box);
-    console.setColor(box.foreground, box.background);
-    console.locate(box.topRow, box.leftColumn);
+    console.setColor(box.foreground, box.background, inBox());
+    console.locate(box.topRow, box.leftColumn, inBox());
     // After the cursor is placed, so a bad colour or position fails with the width still as
     // the caller gave it.
     correctWidth(box);
@@ -160,7 +165,7 @@ void drawFramedBox(TextConsole& console, BoxParameters& box) {
         // A full-width box has no room for a shadow; that is the only guard.
         if (place.width != kFullWidth && box.shadowFlag == 1) drawShadow(console, box, place);
     }
-    console.setColor(7, 0);
+    console.setColor(7, 0, inBox());
 }
 
 BoxParameters fullWidthBox(std::int16_t topRow, std::int16_t lastInnerRow, std::int16_t foreground,

@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
+
+// The box routine's part of the program: a failure of an operation it calls is reported in
+// module "FRAMEBOX", at an address of its own segment.
+inline constexpr ProgramPart kFramedBoxPart{"FRAMEBOX", 0xE68D};
+static_assert(kFramedBoxPart.moduleName.size() == 8 && kFramedBoxPart.segment != kMainPart.segment);
 
 // The integer nearest to x, a tie going to the even integer (2.5 -> 2, 5.5 -> 6). Box
 // positions computed from halved values are brought to whole cells with it.
@@ -42,7 +48,8 @@ struct BoxParameters {
 
 // Draws a box on the console. Ends with colours 7 on 0. A failing console or text operation
 // abandons the routine where it stands: nothing after it is drawn, the colours are left as
-// they were at that point, and the corrections made so far stay in `box`.
+// they were at that point, and the corrections made so far stay in `box`. The failure's place
+// is the call in the routine, in its own part (kFramedBoxPart).
 void drawFramedBox(TextConsole& console, BoxParameters& box);
 
 // The box every screen of the program uses: full width (column 1, width 79), single line,

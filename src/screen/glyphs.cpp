@@ -44,36 +44,10 @@ constexpr std::array<char32_t, 256> buildCodePoints() {
 
 constexpr std::array<char32_t, 256> kCodePoints = buildCodePoints();
 
-// One character in UTF-8: at most three bytes for anything in the table, plus its length.
-struct Utf8Char {
-    std::array<char, 4> bytes{};
-    std::size_t length = 0;
-};
-
-constexpr Utf8Char encode(char32_t cp) {
-    Utf8Char out;
-    auto put = [&out](unsigned value) { out.bytes[out.length++] = static_cast<char>(value); };
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 constexpr std::array<Utf8Char, 256> buildUtf8Table() {
     std::array<Utf8Char, 256> table{};
-    for (std::size_t code = 0; code < table.size(); ++code) table[code] = encode(kCodePoints[code]);
+    for (std::size_t code = 0; code < table.size(); ++code)
+        table[code] = utf8Char(kCodePoints[code]);
     return table;
 }
 
@@ -86,8 +60,7 @@ char32_t glyphCodePoint(std::uint8_t code) {
 }
 
 std::string_view glyphUtf8(std::uint8_t code) {
-    const Utf8Char& entry = kUtf8[code];
-    return {entry.bytes.data(), entry.length};
+    return kUtf8[code].text();
 }
 
 }  // namespace quenlo

@@ -24,8 +24,8 @@ bool isBlank(std::uint8_t ch) {
 
 // Two cells look the same on the terminal: same glyph, and the same attribute when
 // attributes are shown at all.
-bool sameLook(const Cell& a, const Cell& b, bool color) {
-    if (color && a.attr != b.attr) return false;
+bool sameLook(const Cell& a, const Cell& b, Colours colours) {
+    if (colours == Colours::Sent && a.attr != b.attr) return false;
     return a.ch == b.ch || glyphUtf8(a.ch) == glyphUtf8(b.ch);
 }
 
@@ -74,8 +74,8 @@ bool allTextInside(const ScreenCells& cells, TerminalSize area) {
     return true;
 }
 
-std::string attributeSequence(std::uint8_t attribute, bool color) {
-    if (!color) return {};
+std::string attributeSequence(std::uint8_t attribute, Colours colours) {
+    if (colours == Colours::Omitted) return {};
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
     const bool blink = (attribute & 0x80) != 0;
@@ -100,7 +100,7 @@ std::string cursorTo(int row, int column, TerminalSize area) {
 }
 
 std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalSize area,
-                        bool color) {
+                        Colours colours) {
     const TerminalSize shown = visible(area);
     std::string out;
     // Where the terminal cursor stands after what was sent so far; 0 when unknown.
@@ -112,10 +112,10 @@ std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, Te
             const std::size_t index =
                 static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
             const Cell& cell = next[index];
-            if (previous != nullptr && sameLook((*previous)[index], cell, color)) continue;
+            if (previous != nullptr && sameLook((*previous)[index], cell, colours)) continue;
             if (row != cursorRow || column != cursorColumn) appendCursorMove(out, row, column);
-            if (color && attribute != cell.attr) {
-                out += attributeSequence(cell.attr, color);
+            if (colours == Colours::Sent && attribute != cell.attr) {
+                out += attributeSequence(cell.attr, colours);
                 attribute = cell.attr;
             }
             out += glyphUtf8(cell.ch);

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 #include "screen/text_console.h"
 
 namespace quenlo {
+
+// Whether terminal output carries the colours of the cells: not when the user asked for none
+// (NO_COLOR set).
+enum class Colours { Sent, Omitted };
 
 // The screen as exactly 25 lines of UTF-8 text, rows 1 to 25, each without its trailing
 // blanks (cells showing U+0020: codes 32 and 0) and ended by a line feed.
@@ -26,13 +30,13 @@ bool allTextInside(const ScreenCells& cells, TerminalSize area);
 // the first attribute of a frame is always sent in full. Nothing outside `area` is drawn
 // and nothing is sent that scrolls the terminal (auto-wrap is expected off, and the cursor
 // is always moved explicitly after a cell in the last terminal column). Empty when nothing
-// changed. With `color` false no attribute is sent at all.
+// changed. With the colours omitted no attribute is sent at all.
 std::string renderFrame(const ScreenCells* previous, const ScreenCells& next, TerminalSize area,
-                        bool color);
+                        Colours colours);
 
 // The select-graphic-rendition sequence for an attribute byte: reset, foreground,
-// background, and blink for bit 7. Empty when `color` is false.
-std::string attributeSequence(std::uint8_t attribute, bool color);
+// background, and blink for bit 7. Empty when the colours are omitted.
+std::string attributeSequence(std::uint8_t attribute, Colours colours);
 
 // Moves the terminal cursor to a model position (row 1-25, column 1-81; column 81 is shown
 // as 80), clipped to the area. Empty for an area without cells.

@@ -35,7 +35,7 @@ void TextConsole::clear() {
 
 void TextConsole::locate(int row, int column, Where where) {
     if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-        raiseError(5, where);
+        raiseError(codes::kIllegalFunctionCall, where);
     }
     row_ = row;
     column_ = column;
@@ -43,7 +43,7 @@ void TextConsole::locate(int row, int column, Where where) {
 
 void TextConsole::setColor(int foreground, int background, Where where) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-        raiseError(5, where);
+        raiseError(codes::kIllegalFunctionCall, where);
     }
     foreground_ = foreground;
     background_ = background;

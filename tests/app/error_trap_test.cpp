@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "screen/framed_box.h"
 #include "screen/text_console.h"
@@ -17,8 +19,6 @@
 
 namespace quenlo::test {
 namespace {
-
-using ::testing::EndsWith;
 
 // The place of a real failure inside the box routine: a foreground it does not take.
 Where placeInsideFramedBox() {
@@ -36,26 +36,47 @@ Where placeInsideFramedBox() {
 
 TEST(MessageText, StandardTextsByCode) {
     const std::pair<int, std::string_view> rows[] = {
+        {2, "Syntax error"},
+        {3, "RETURN without GOSUB"},
         {4, "Out of DATA"},
         {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {9, "Subscript out of range"},
+        {10, "Duplicate definition"},
+        {11, "Division by zero"},
+        {13, "Type mismatch"},
         {14, "Out of string space"},
+        {16, "String formula too complex"},
+        {19, "No RESUME"},
+        {20, "RESUME without error"},
         {24, "Device timeout"},
         {25, "Device fault"},
         {27, "Out of paper"},
+        {39, "CASE ELSE expected"},
+        {40, "Variable required"},
+        {50, "FIELD overflow"},
+        {51, "Internal error"},
         {52, "Bad file name or number"},
         {53, "File not found"},
         {54, "Bad file mode"},
         {55, "File already open"},
+        {56, "FIELD statement active"},
         {57, "Device I/O error"},
+        {58, "File already exists"},
+        {59, "Bad record length"},
         {61, "Disk full"},
         {62, "Input past end of file"},
         {63, "Bad record number"},
         {64, "Bad file name"},
         {67, "Too many files"},
         {68, "Device unavailable"},
+        {69, "Communication-buffer overflow"},
         {70, "Permission denied"},
         {71, "Disk not ready"},
         {72, "Disk-media error"},
+        {73, "Advanced feature unavailable"},
+        {74, "Rename across disks"},
         {75, "Path/File access error"},
         {76, "Path not found"},
         {255, "Unprintable error"},
@@ -69,45 +90,48 @@ TEST(MessageText, CodesWithoutARowAreUnprintable) {
     for (int code = 41; code <= 49; ++code) without.push_back(code);
     for (int code = 77; code <= 254; ++code) without.push_back(code);
     for (int code : without) EXPECT_EQ(messageText(code), "Unprintable error") << code;
-    // The rows of operations this program does not have still have texts of their own.
-    for (int code :
-         {2, 3, 6, 7, 9, 10, 11, 13, 16, 19, 20, 39, 40, 50, 51, 56, 58, 59, 69, 73, 74}) {
-        EXPECT_NE(messageText(code), "Unprintable error") << code;
-        EXPECT_FALSE(messageText(code).empty()) << code;
-    }
 }
 
 TEST(FallbackReport, MainPartNamesLine0OfModuleQuenlo) {
-    const Where here = Where::current();
-    EXPECT_EQ(fallbackReport(53, here),
-              "\r\nFile not found in line 0 of module QUENLO   at address " + locationText(here) +
-                  "\r\n");
-    EXPECT_EQ(fallbackReport(1, here),
-              "\r\nUnprintable error in line 0 of module QUENLO   at address " +
-                  locationText(here) + "\r\n");
+    const Where place = Where::current(kMainPart, 42);
+    EXPECT_EQ(fallbackReport(53, place),
+              "\r\nFile not found in line 0 of module QUENLO   at address 7196:002A\r\n");
+    EXPECT_EQ(fallbackReport(1, place),
+              "\r\nUnprintable error in line 0 of module QUENLO   at address 7196:002A\r\n");
 }
 
 TEST(FallbackReport, InsideTheBoxRoutineNamesItsModuleWithoutALine) {
     const Where place = placeInsideFramedBox();
-    ASSERT_THAT(place.file_name(), EndsWith("src/screen/framed_box.cpp"));
-    EXPECT_EQ(fallbackReport(5, place), "\r\nIllegal function call in module FRAMEBOX at address " +
-                                            locationText(place) + "\r\n");
+    ASSERT_EQ(place.part(), kFramedBoxPart);
+    EXPECT_THAT(fallbackReport(5, place),
+                MatchesPattern("\r\nIllegal function call in module FRAMEBOX at address "
+                               "E68D:[0-9A-F]{4}\r\n"));
 }
 
-TEST(FallbackReport, LocationsAreFourAndFourUpperCaseHexDigits) {
+TEST(FallbackReport, TheAddressIsThePartsSegmentAndTheLine) {
+    struct Case {
+        Where place;
+        std::string_view location;
+    };
+    const Case cases[] = {
+        {Where::current(kMainPart, 0), "7196:0000"},
+        {Where::current(kMainPart, 1), "7196:0001"},
+        {Where::current(kMainPart, 0xBEEF), "7196:BEEF"},  // upper-case digits
+        {Where::current(kFramedBoxPart, 0x1234), "E68D:1234"},
+        {Where::current(kFramedBoxPart, 0xFFFF), "E68D:FFFF"},
+        // A line past 65,535 keeps its low 16 bits.
+        {Where::current(kMainPart, 0x1002A), "7196:002A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(locationText(c.place), c.location) << c.place.line();
+    }
+    // Places in the code: the default part is the main one, and the location tells the
+    // failing operations apart, also on neighbouring lines.
     const Where first = Where::current();
     const Where second = Where::current();
-    const Where third = Where::current();
-    const Where inBox = placeInsideFramedBox();
-    for (const Where& place : {first, second, third, inBox}) {
-        EXPECT_THAT(locationText(place), MatchesPattern("[0-9A-F]{4}:[0-9A-F]{4}"));
-    }
-    // The location tells the failing operations apart, also on neighbouring lines, and stays
-    // the same for one place.
+    EXPECT_EQ(first.part(), kMainPart);
     EXPECT_NE(locationText(first), locationText(second));
-    EXPECT_NE(locationText(second), locationText(third));
-    EXPECT_NE(locationText(first), locationText(inBox));
-    EXPECT_EQ(locationText(inBox), locationText(placeInsideFramedBox()));
+    EXPECT_EQ(locationText(placeInsideFramedBox()), locationText(placeInsideFramedBox()));
 }
 
 TEST(ErrorTrap, TakesOneFailureOfACodeFrom1To255OnceArmed) {

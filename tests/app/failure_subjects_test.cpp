@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "support/board.h"
 #include "support/fault_file_system.h"
 #include "support/privileges.h"
 #include "support/test_support.h"
@@ -53,19 +54,13 @@ std::string failureLine(ErrorCode code, const std::string& subject, const std::s
     return line + "\n";
 }
 
-// A run over q.cfg, whose line 1 is `list`, in a fresh directory that is the current one for
+// A run over q.cfg, whose line 1 is `list`, in a fresh work folder that is the current one for
 // the preparations.
-struct Conversion {
-    TempDir dir;
-    ScopedCwd cwd{dir.path()};
-    FaultFileSystem files;
-    RecordingTerminal terminal;
+struct Conversion : InProcessConversion {
+    ScopedCwd cwd{board.path()};
 
-    void configure(const std::string& list, const std::string& line2 = "two") {
-        writeFile(dir / "q.cfg", configFile(sample::configuration(list, line2)));
-    }
-    RunResult run(std::string_view commandLine = "q.cfg") {
-        return runInProcess(files, terminal, dir.path(), commandLine);
+    void configure(const std::string& list, const std::string& line2 = "two") const {
+        board.configure(sample::configuration(list, line2));
     }
 };
 
@@ -85,7 +80,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          "'Missing.Cfg'", notFound("Missing.Cfg")},
         {"a configuration of six lines",
          [](Conversion& r) {
-             writeFile(r.dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
+             r.board.configure({"DIR.LST", "2", "3", "4", "5", "6"});
          },
          "q.cfg", 62, "'q.cfg'", "has 6 lines, but 7 are read"},
         {"a configuration name the intake refuses, with the rule it breaks", [](Conversion&) {},
@@ -96,7 +91,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         {"a directory as DIR.LST, named as line 1 gives it",
          [](Conversion& r) {
              r.configure("Lists");
-             std::filesystem::create_directory(r.dir / "lists");
+             std::filesystem::create_directory(r.board / "lists");
          },
          "q.cfg", 75, "'Lists'", hostText(EISDIR)},
         {"a directory on the list's path missing",
@@ -105,7 +100,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         {"a list read that fails",
          [](Conversion& r) {
              r.configure("dir.lst");
-             writeFile(r.dir / "DIR.LST", sample::list(2));
+             r.board.writeList(sample::list(2));
              Fault fault = failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 1, "DIR.LST");
              fault.reason = "Input/output error";
              r.files.inject(fault);
@@ -117,13 +112,13 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         {"an all-blank directory path names the record",
          [](Conversion& r) {
              r.configure("DIR.LST");
-             writeFile(r.dir / "DIR.LST", sample::list(2) + record("", "D:\\X", "blank"));
+             r.board.writeList(sample::list(2) + record("", "D:\\X", "blank"));
          },
          "q.cfg", 5, "record 3", "the directory path is blank"},
         {"a record cut short names the record, the record size and the list's length",
          [](Conversion& r) {
              r.configure("DIR.LST");
-             writeFile(r.dir / "DIR.LST", sample::list(1) + "C:\\PCB\\CUT");
+             r.board.writeList(sample::list(1) + "C:\\PCB\\CUT");
          },
          "q.cfg", 62, "record 2",
          "DIR.LST is read as records of 96 bytes, and 'DIR.LST' has 106 bytes (1 record and 10 "
@@ -131,7 +126,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         {"a full medium names the data file",
          [](Conversion& r) {
              r.configure("DIR.LST");
-             writeFile(r.dir / "DIR.LST", sample::list(3));
+             r.board.writeList(sample::list(3));
              Fault full = partialWrite("2.dat", 100, HostFailure::DiskFull);
              full.reason = hostText(ENOSPC);
              r.files.inject(full);
@@ -140,8 +135,8 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         {"a data file that is a symbolic link",
          [](Conversion& r) {
              r.configure("DIR.LST");
-             writeFile(r.dir / "DIR.LST", sample::list(5));
-             std::filesystem::create_symlink("elsewhere", r.dir / "4.dat");
+             r.board.writeList(sample::list(5));
+             std::filesystem::create_symlink("elsewhere", r.board / "4.dat");
          },
          "q.cfg", 75, "'4.dat'", hostText(ELOOP)},
     };
@@ -157,15 +152,15 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         for (const int fd : {fds[0], fds[1], kPipeNumber}) ::close(fd);
         EXPECT_EQ(result.status, c.code);
         EXPECT_EQ(r.terminal.errors(),
-                  failureLine(c.code, c.subject, inRunDirectory(c.reason, r.dir.path())));
+                  failureLine(c.code, c.subject, inRunDirectory(c.reason, r.board.path())));
     }
 }
 
 TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     Conversion r;
     r.configure("DIR.LST");
-    writeFile(r.dir / "DIR.LST", sample::list(1));
-    const int held = ::open(r.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    r.board.writeList(sample::list(1));
+    const int held = ::open(r.board.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const RunResult result = r.run();
     ::close(held);

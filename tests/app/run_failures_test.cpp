@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "screen/glyphs.h"
+#include "support/board.h"
 #include "support/fault_file_system.h"
 #include "support/matches_pattern.h"
 #include "support/terminal_replay.h"
@@ -26,39 +27,32 @@ using ::testing::IsEmpty;
 
 using sample::dataName;
 
-// One conversion: a temporary directory with q.cfg and DIR.LST, and the files and terminal it
-// runs on.
-struct Conversion {
-    TempDir dir;
-    FaultFileSystem files;
-    RecordingTerminal terminal;
+// One conversion of the sample board with `records` records, whose configuration carries
+// `line2`.
+struct Conversion : InProcessConversion {
     std::string line2;
 
     explicit Conversion(int records, std::string secondLine = "line two")
         : line2(std::move(secondLine)) {
-        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", line2)));
-        writeFile(dir / "DIR.LST", sample::list(records));
+        board.writeSample(records, line2);
     }
     std::string expectedDataFile(int n) const { return sample::expectedDataFile(n, line2); }
-    RunResult run(std::string_view commandLine = "q.cfg") {
-        return runInProcess(files, terminal, dir.path(), commandLine);
-    }
     // Data files 1 to `complete` hold their nine lines; the next one, if there, a leading
     // part of its lines; none after it.
     void expectDataFiles(int complete, int records) const {
         for (int n = 1; n <= complete; ++n) {
             SCOPED_TRACE(dataName(n));
-            ASSERT_TRUE(fileExists(dir / dataName(n)));
-            EXPECT_EQ(readFile(dir / dataName(n)), expectedDataFile(n));
+            ASSERT_TRUE(fileExists(board / dataName(n)));
+            EXPECT_EQ(readFile(board / dataName(n)), expectedDataFile(n));
         }
-        if (fileExists(dir / dataName(complete + 1))) {
-            const std::string part = readFile(dir / dataName(complete + 1));
+        if (fileExists(board / dataName(complete + 1))) {
+            const std::string part = readFile(board / dataName(complete + 1));
             const std::string full = expectedDataFile(complete + 1);
             EXPECT_LT(part.size(), full.size());
             EXPECT_EQ(full.substr(0, part.size()), part);
         }
         for (int n = complete + 2; n <= records + 1; ++n) {
-            EXPECT_FALSE(fileExists(dir / dataName(n))) << dataName(n);
+            EXPECT_FALSE(fileExists(board / dataName(n))) << dataName(n);
         }
     }
 };
@@ -164,7 +158,7 @@ TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeed
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(kRecords);
-        writeFile(conversion.dir / "q.cfg", sevenLines + "eight\r\nnine\r\n");
+        conversion.board.configureBytes(sevenLines + "eight\r\nnine\r\n");
         conversion.files.inject(c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
@@ -175,7 +169,7 @@ TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeed
             EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.code)));
         }
         conversion.expectDataFiles(c.completeDataFiles, kRecords);
-        EXPECT_FALSE(fileExists(conversion.dir / dataName(c.completeDataFiles + 1)));
+        EXPECT_FALSE(fileExists(conversion.board / dataName(c.completeDataFiles + 1)));
     }
 }
 
@@ -232,7 +226,7 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[15], HasSubstr("Meaning : Your disk is full"));
         conversion.expectDataFiles(1, 4);
-        EXPECT_EQ(readFile(conversion.dir / "2.dat").size(), 512 * (c.nth - 1) + c.accepted);
+        EXPECT_EQ(readFile(conversion.board / "2.dat").size(), 512 * (c.nth - 1) + c.accepted);
     }
 }
 
@@ -404,8 +398,8 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
                          << ", stderr terminal " << streams.stderrTerminal);
             Conversion conversion(3, c.line2);
             if (c.blankThirdRecord) {
-                writeFile(conversion.dir / "DIR.LST",
-                          sample::list(2) + record("", "D:\\X", "blank") + sample::list(1));
+                conversion.board.writeList(sample::list(2) + record("", "D:\\X", "blank") +
+                                           sample::list(1));
             }
             conversion.terminal.setTerminals(false, streams.stdoutTerminal, streams.stderrTerminal);
             for (const Fault& fault : c.faults) conversion.files.inject(fault);
@@ -452,13 +446,13 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
         SCOPED_TRACE(c.what);
         Conversion conversion(6);
         conversion.terminal.setTerminals(false, true);  // drawn live, so the cursor shows
-        const std::string marker = conversion.dir / dataName(c.arrivesWith);
+        const std::string marker = conversion.board / dataName(c.arrivesWith);
         conversion.terminal.interruptWhen([&] { return c.arrivesWith == 0 || fileExists(marker); },
                                           c.status);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.status);
         conversion.expectDataFiles(c.complete, 6);
-        EXPECT_FALSE(fileExists(conversion.dir / dataName(c.complete + 1)));
+        EXPECT_FALSE(fileExists(conversion.board / dataName(c.complete + 1)));
 
         TerminalReplay terminal(25, 80);
         terminal.feed(result.output);
@@ -476,7 +470,7 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
 TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
     Conversion conversion(4);
     conversion.files.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, 1, "2.dat"));
-    conversion.terminal.interruptWhen([&] { return fileExists(conversion.dir / "2.dat"); }, 129);
+    conversion.terminal.interruptWhen([&] { return fileExists(conversion.board / "2.dat"); }, 129);
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 129);
     const PipedOutput piped = splitOutput(result);
@@ -513,9 +507,15 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         OutputOutcome outcome;
         int status;
         int complete;  // data files written
+        // Standard output and standard error are terminals: the line waits for the end.
+        bool onTerminals = false;
     };
     const Case cases[] = {
         {"a full device", "q.cfg", 0, OutputOutcome::Full, 61, 3},
+        {"full at the help", "--help", 0, OutputOutcome::Full, 61, 0},
+        {"full at the help, on terminals", "--help", 0, OutputOutcome::Full, 61, 0, true},
+        {"failing at the version, on terminals", "--version", 10, OutputOutcome::Failed, 57, 0,
+         true},
         {"a closed pipe", "q.cfg", 0, OutputOutcome::Failed, 57, 3},
         {"full within the dump", "q.cfg", 700, OutputOutcome::Full, 61, 3},
         {"full at the usage box", "", 0, OutputOutcome::Full, 61, 0},
@@ -528,11 +528,12 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         Conversion conversion(0);
         std::string list;
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
-        writeFile(conversion.dir / "DIR.LST", list);
+        conversion.board.writeList(list);
         conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        if (c.onTerminals) conversion.terminal.setTerminals(false, true, true);
         if (c.status == 130) {
             conversion.terminal.interruptWhen(
-                [&] { return fileExists(conversion.dir / dataName(1)); }, 130);
+                [&] { return fileExists(conversion.board / dataName(1)); }, 130);
         }
         const RunResult result = conversion.run(c.commandLine);
         EXPECT_EQ(result.status, c.status);
@@ -540,7 +541,7 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         EXPECT_EQ(conversion.terminal.writesAfterFailure(), 0);
         for (int n = 1; n <= c.complete; ++n) {
             EXPECT_EQ(
-                readFile(conversion.dir / dataName(n)),
+                readFile(conversion.board / dataName(n)),
                 dataFile({"C:\\D\a" + std::to_string(n), "\a", conversion.line2, "three",
                           std::to_string(n) + ".htm", "file:///D:\\\a", "five", "six", "seven"}));
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
@@ -26,16 +27,17 @@ namespace {
 
 // A directory a run would convert: the configuration file `configName` names DIR.LST, which
 // holds one record. A run that takes its argument for that file writes 1.dat.
-void prepareRun(const TempDir& dir, const std::string& configName) {
-    writeFile(dir / "DIR.LST", sample::list(1));
-    writeFile(dir / configName, configFile(sample::configuration("DIR.LST")));
+void prepareRun(const Board& board, const std::string& configName) {
+    board.writeList(sample::list(1));
+    writeFile(board / configName, configFile(sample::configuration("DIR.LST")));
 }
 
 // The run with standard output and standard error into one pipe.
 RunResult runWithErrors(const std::vector<std::string>& args, const std::string& directory) {
     std::vector<std::string> words = programWords();
     words.insert(words.end(), args.begin(), args.end());
-    return runProgram(words, directory, currentEnvironment(programEnvironment()), true);
+    return runProgram(words, directory, currentEnvironment(programEnvironment()),
+                      StandardError::WithOutput);
 }
 
 // A usage text: it opens with the synopsis, names both options in both spellings, and is
@@ -133,10 +135,10 @@ class BlackboxInformation : public ::testing::TestWithParam<InformationCase> {};
 // for a file name would convert and write 1.dat.
 TEST_P(BlackboxInformation, PrintsOnlyTheTextAndTouchesNoFile) {
     const InformationCase& c = GetParam();
-    TempDir dir;
-    prepareRun(dir, c.argument);
+    const Board board;
+    prepareRun(board, c.argument);
 
-    const RunResult run = runQuenlo({c.argument}, dir.path());
+    const RunResult run = runQuenlo({c.argument}, board.path());
     EXPECT_EQ(run.status, 0);
     if (c.help) {
         EXPECT_TRUE(isUsageText(run.output));
@@ -144,12 +146,12 @@ TEST_P(BlackboxInformation, PrintsOnlyTheTextAndTouchesNoFile) {
         EXPECT_TRUE(isVersionText(run.output));
     }
     // Standard error in the same pipe adds nothing to it.
-    const RunResult both = runWithErrors({c.argument}, dir.path());
+    const RunResult both = runWithErrors({c.argument}, board.path());
     EXPECT_EQ(both.status, 0);
     EXPECT_EQ(both.output, run.output);
 
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{c.argument, "DIR.LST"}));
-    EXPECT_EQ(readFile(dir / c.argument), configFile(sample::configuration("DIR.LST")));
+    EXPECT_EQ(entries(board.path()), (std::vector<std::string>{c.argument, "DIR.LST"}));
+    EXPECT_EQ(readFile(board / c.argument), configFile(sample::configuration("DIR.LST")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, BlackboxInformation,
@@ -218,8 +220,8 @@ TEST(BlackboxInformationText, AFullStandardOutputIsDiskFullWithItsLine) {
         std::vector<std::string> words{"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
         for (const std::string& word : programWords()) words.push_back(word);
         words.push_back(argument);
-        const RunResult run =
-            runProgram(words, dir.path(), currentEnvironment(programEnvironment()), true);
+        const RunResult run = runProgram(
+            words, dir.path(), currentEnvironment(programEnvironment()), StandardError::WithOutput);
         EXPECT_EQ(run.status, 61);
         EXPECT_EQ(run.output, "quenlo: error 61 (Disk full): standard output: " +
                                   hostReason("No space left on device", "Disk full.") + "\n");
@@ -313,12 +315,12 @@ class BlackboxOptionLikeName : public ::testing::TestWithParam<FileNameCase> {};
 // name, found as any other.
 TEST_P(BlackboxOptionLikeName, IsAConfigurationFile) {
     const FileNameCase& c = GetParam();
-    TempDir dir;
-    prepareRun(dir, c.fileOnDisk);
+    const Board board;
+    prepareRun(board, c.fileOnDisk);
 
-    const RunResult run = runQuenlo(c.args, dir.path());
+    const RunResult run = runQuenlo(c.args, board.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "1.dat"), sample::expectedDataFile(1));
+    EXPECT_EQ(readFile(board / "1.dat"), sample::expectedDataFile(1));
     ExpectedScreen screen;
     screen.panel("DIR.LST");
     screen.record(sample::directoryPath(1), sample::diskPath(1), sample::description(1), 1);
@@ -359,12 +361,12 @@ class BlackboxUnknownOption : public ::testing::TestWithParam<UnknownOptionCase>
 // names the option and how to reach a file of that name, then the synopsis.
 TEST_P(BlackboxUnknownOption, IsAUsageErrorThatTouchesNoFile) {
     const UnknownOptionCase& c = GetParam();
-    TempDir dir;
+    const Board board;
     std::string joined;
     for (const std::string& word : c.args) joined += (joined.empty() ? "" : " ") + word;
-    prepareRun(dir, joined);
+    prepareRun(board, joined);
 
-    const RunResult run = runQuenlo(c.args, dir.path());
+    const RunResult run = runQuenlo(c.args, board.path());
     EXPECT_EQ(run.status, 2);
     ExpectedScreen screen;
     screen.usageBox();
@@ -372,7 +374,7 @@ TEST_P(BlackboxUnknownOption, IsAUsageErrorThatTouchesNoFile) {
     EXPECT_EQ(run.errors, "quenlo: unknown option '" + c.shown + "' (a file of that name: quenlo " +
                               (underWine() ? ".\\" : "./") + c.shown + " or quenlo -- " + c.shown +
                               ")\nquenlo: usage: quenlo CONFIGFILE\n");
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{joined, "DIR.LST"}));
+    EXPECT_EQ(entries(board.path()), (std::vector<std::string>{joined, "DIR.LST"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

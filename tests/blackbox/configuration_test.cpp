@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/test_support.h"
 
@@ -30,16 +31,14 @@ std::string expectedDataFile(const Copied& c) {
                      "file:///" + kDiskPath, c.line5, c.line6, c.line7});
 }
 
-class BlackboxConfiguration : public ::testing::Test {
+class BlackboxConfiguration : public ConversionTest {
   protected:
-    void SetUp() override { writeFile(dir_ / "DIR.LST", kDirList); }
+    void SetUp() override { board_.writeList(kDirList); }
 
     RunResult runWith(const std::string& configuration) {
-        writeFile(dir_ / "q.cfg", configuration);
-        return runQuenlo({"q.cfg"}, dir_.path());
+        board_.configureBytes(configuration);
+        return board_.convert();
     }
-
-    TempDir dir_;
 };
 
 struct LineCase {
@@ -61,8 +60,8 @@ TEST_P(BlackboxConfigurationLines, LinesAreCopiedAsRead) {
     const RunResult run = runWith(c.file);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(c.copied));
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"1.dat", "DIR.LST", "q.cfg"}));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(c.copied));
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"1.dat", "DIR.LST", "q.cfg"}));
     ExpectedScreen screen;
     screen.panel(c.line1);
     screen.record(kDirectoryPath, kDiskPath, kDescription, 1);
@@ -146,8 +145,8 @@ TEST_P(BlackboxConfigurationFailure, EndsOnTheClearedScreenWithNoDataFile) {
     const RunResult run = runWith(c.file);
 
     EXPECT_EQ(run.status, c.code);
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
-    EXPECT_EQ(readFile(dir_ / "DIR.LST"), kDirList);
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
+    EXPECT_EQ(readFile(board_ / "DIR.LST"), kDirList);
     // The title panel is not drawn yet: only the box.
     ExpectedScreen screen;
     screen.errorBox(c.code);
@@ -194,14 +193,14 @@ TEST_F(BlackboxConfiguration, LongLinesAreCopiedExactlyAcrossBlocks) {
     // Lines around and well past the 512-byte output block, several blocks per data file.
     const Copied copied{pattern(600, 1), pattern(512, 2), pattern(1, 3), pattern(1000, 4),
                         pattern(513, 5)};
-    writeFile(dir_ / "DIR.LST", kDirList + record("C:\\PCB\\TWO", "D:\\TWO", "Second area"));
+    board_.writeList(kDirList + record("C:\\PCB\\TWO", "D:\\TWO", "Second area"));
     const RunResult run =
         runWith(configFile({"DIR.LST", copied.line2, copied.line3, pattern(700, 6), copied.line5,
                             copied.line6, copied.line7}));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(copied));
-    EXPECT_EQ(readFile(dir_ / "2.dat"),
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(copied));
+    EXPECT_EQ(readFile(board_ / "2.dat"),
               dataFile({"C:\\PCB\\TWO", "Second area", copied.line2, copied.line3, "2.htm",
                         "file:///D:\\TWO", copied.line5, copied.line6, copied.line7}));
 }
@@ -214,7 +213,7 @@ TEST_F(BlackboxConfiguration, LineOfTheFullTextLimitIsCopied) {
     const RunResult run = runWith(configFile({"DIR.LST", "B", withZero, "D", "E", "F", longest}));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile({"B", longest, "E", "F", longest}));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile({"B", longest, "E", "F", longest}));
 }
 
 }  // namespace

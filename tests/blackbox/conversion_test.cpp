@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/test_support.h"
 
@@ -55,28 +56,26 @@ ExpectedScreen panelShowing(const std::optional<Fields>& shown, int number) {
     return screen;
 }
 
-class BlackboxConversion : public ::testing::Test {
+class BlackboxConversion : public ConversionTest {
   protected:
-    void SetUp() override { writeFile(dir_ / "q.cfg", configFile(kConfig)); }
+    void SetUp() override { board_.configure(kConfig); }
 
     RunResult convert(const std::string& dirList) {
-        writeFile(dir_ / "DIR.LST", dirList);
-        return runQuenlo({"q.cfg"}, dir_.path());
+        board_.writeList(dirList);
+        return board_.convert();
     }
-
-    TempDir dir_;
 };
 
 TEST_F(BlackboxConversion, WholeRecordsGiveOneDataFileEachAndEndQuietly) {
     const RunResult run = convert(kThreeRecords);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "2.dat"), expectedDataFile(kSecond, 2));
-    EXPECT_EQ(readFile(dir_ / "3.dat"), expectedDataFile(kThird, 3));
-    EXPECT_EQ(entries(dir_.path()),
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), expectedDataFile(kSecond, 2));
+    EXPECT_EQ(readFile(board_ / "3.dat"), expectedDataFile(kThird, 3));
+    EXPECT_EQ(entries(board_.path()),
               (std::vector<std::string>{"1.dat", "2.dat", "3.dat", "DIR.LST", "q.cfg"}));
-    EXPECT_EQ(readFile(dir_ / "DIR.LST"), kThreeRecords);
+    EXPECT_EQ(readFile(board_ / "DIR.LST"), kThreeRecords);
     // No beep and no box: the extra pass past the last record shows nothing.
     EXPECT_TRUE(showsScreen(run, panelShowing(kThird, 3)));
     const std::vector<std::string> rows = run.rows();
@@ -99,11 +98,11 @@ TEST_F(BlackboxConversion, RecordNumbersNameTheFilesAndPages) {
     EXPECT_EQ(run.status, 0);
     for (int n = 1; n <= 12; ++n) {
         const std::string digits = std::to_string(n);
-        EXPECT_EQ(readFile(dir_ / (digits + ".dat")),
+        EXPECT_EQ(readFile(board_ / (digits + ".dat")),
                   expectedDataFile({"C:\\AREA" + digits, "D:\\AREA" + digits, "Area " + digits}, n))
             << n;
     }
-    EXPECT_FALSE(fileExists(dir_ / "13.dat"));
+    EXPECT_FALSE(fileExists(board_ / "13.dat"));
     EXPECT_TRUE(showsScreen(run, panelShowing(Fields{"C:\\AREA12", "D:\\AREA12", "Area 12"}, 12)));
 }
 
@@ -111,19 +110,19 @@ TEST_F(BlackboxConversion, EmptyListWritesNothingAndEndsNormally) {
     const RunResult run = convert("");
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
     EXPECT_TRUE(showsScreen(run, panelShowing(std::nullopt, 0)));
 }
 
 TEST_F(BlackboxConversion, ReadOnlyListIsReadAndLeftAlone) {
     const std::string dirList = record(kFirst.directoryPath, kFirst.diskPath, kFirst.description);
-    writeFile(dir_ / "DIR.LST", dirList);
-    ASSERT_EQ(::chmod((dir_ / "DIR.LST").c_str(), 0444), 0);
-    const RunResult run = runQuenlo({"q.cfg"}, dir_.path());
+    board_.writeList(dirList);
+    ASSERT_EQ(::chmod((board_ / "DIR.LST").c_str(), 0444), 0);
+    const RunResult run = board_.convert();
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "DIR.LST"), dirList);
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "DIR.LST"), dirList);
     EXPECT_TRUE(showsScreen(run, panelShowing(kFirst, 1)));
 }
 
@@ -135,16 +134,16 @@ TEST_F(BlackboxConversion, AListOfMoreThan4GiBIsConvertedAsAnyOther) {
         GTEST_SKIP() << "RLIMIT_FSIZE keeps this process from making a file of 4 GiB";
     }
     const std::string records = kThreeRecords.substr(0, 2 * 96);
-    writeFile(dir_ / "DIR.LST", records);
-    std::filesystem::resize_file(dir_ / "DIR.LST", kLength);
-    const RunResult run = runQuenlo({"q.cfg"}, dir_.path());
+    board_.writeList(records);
+    std::filesystem::resize_file(board_ / "DIR.LST", kLength);
+    const RunResult run = runQuenlo({"q.cfg"}, board_.path());
 
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "2.dat"), expectedDataFile(kSecond, 2));
-    EXPECT_EQ(entries(dir_.path()),
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), expectedDataFile(kSecond, 2));
+    EXPECT_EQ(entries(board_.path()),
               (std::vector<std::string>{"1.dat", "2.dat", "DIR.LST", "q.cfg"}));
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "DIR.LST"), kLength);
+    EXPECT_EQ(std::filesystem::file_size(board_ / "DIR.LST"), kLength);
     EXPECT_TRUE(showsScreen(run, panelShowing(kSecond, 2)));
 }
 
@@ -169,14 +168,14 @@ TEST_P(BlackboxPartialRecord, OnlyACompleteRecordIsConverted) {
     const RunResult run = convert(whole + c.tail);
 
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "2.dat"), expectedDataFile(kSecond, 2));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), expectedDataFile(kSecond, 2));
     if (c.third) {
-        EXPECT_EQ(readFile(dir_ / "3.dat"), expectedDataFile(*c.third, 3));
+        EXPECT_EQ(readFile(board_ / "3.dat"), expectedDataFile(*c.third, 3));
     } else {
-        EXPECT_FALSE(fileExists(dir_ / "3.dat"));
+        EXPECT_FALSE(fileExists(board_ / "3.dat"));
     }
-    EXPECT_FALSE(fileExists(dir_ / "4.dat"));
+    EXPECT_FALSE(fileExists(board_ / "4.dat"));
 
     // Nothing of a record that is not converted is shown.
     ExpectedScreen screen = c.third ? panelShowing(c.third, 3) : panelShowing(kSecond, 2);
@@ -256,7 +255,7 @@ TEST_F(BlackboxConversion, AListOfOneByteEndsQuietlyOrFailsWithoutADataFile) {
         SCOPED_TRACE(::testing::PrintToString(list));
         const RunResult run = convert(list);
         EXPECT_EQ(run.status, status);
-        EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
+        EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"DIR.LST", "q.cfg"}));
         ExpectedScreen screen = panelShowing(std::nullopt, 0);
         if (status != 0) screen.errorBox(status);
         EXPECT_TRUE(showsScreen(run, screen));
@@ -282,8 +281,8 @@ TEST_P(BlackboxEndMark, RecordWhosePathStartsWithByteZeroEndsTheList) {
     const RunResult run = convert(dirList);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"1.dat", "DIR.LST", "q.cfg"}));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"1.dat", "DIR.LST", "q.cfg"}));
     EXPECT_TRUE(showsScreen(run, panelShowing(kFirst, 1)));
 }
 
@@ -312,7 +311,7 @@ TEST_P(BlackboxFieldBytes, OnlyBlanksAtTheEndsAreRemoved) {
     const RunResult run = convert(record(c.raw.directoryPath, c.raw.diskPath, c.raw.description));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(c.trimmed, 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(c.trimmed, 1));
     EXPECT_TRUE(showsScreen(run, panelShowing(c.trimmed, 1)));
 }
 
@@ -347,7 +346,7 @@ TEST_F(BlackboxConversion, TabInsideFieldIsKeptInTheFileAndExpandedOnScreen) {
     const RunResult run = convert(record("\tC:\\TAB", "D:\\TAB\t", "Col\there"));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"),
+    EXPECT_EQ(readFile(board_ / "1.dat"),
               expectedDataFile({"\tC:\\TAB", "D:\\TAB\t", "Col\there"}, 1));
 
     // On screen a tab writes blanks up to the next column 8k+1, at least one. The padding to
@@ -366,47 +365,47 @@ TEST_F(BlackboxConversion, TabInsideFieldIsKeptInTheFileAndExpandedOnScreen) {
 }
 
 TEST_F(BlackboxConversion, OldDataFilesAreReplacedInFullOrLeftAlone) {
-    writeFile(dir_ / "1.dat", std::string(2000, 'x'));
-    writeFile(dir_ / "5.dat", "older run\r\n");
+    writeFile(board_ / "1.dat", std::string(2000, 'x'));
+    writeFile(board_ / "5.dat", "older run\r\n");
     const RunResult run = convert(kThreeRecords.substr(0, 192));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "2.dat"), expectedDataFile(kSecond, 2));
-    EXPECT_EQ(readFile(dir_ / "5.dat"), "older run\r\n");
-    EXPECT_FALSE(fileExists(dir_ / "3.dat"));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), expectedDataFile(kSecond, 2));
+    EXPECT_EQ(readFile(board_ / "5.dat"), "older run\r\n");
+    EXPECT_FALSE(fileExists(board_ / "3.dat"));
 }
 
 TEST_F(BlackboxConversion, OldDataFileNamedInAnotherCaseIsTheOneReplaced) {
-    writeFile(dir_ / "1.DAT", std::string(700, 'x'));
+    writeFile(board_ / "1.DAT", std::string(700, 'x'));
     const RunResult run =
         convert(record(kFirst.directoryPath, kFirst.diskPath, kFirst.description));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.DAT"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"1.DAT", "DIR.LST", "q.cfg"}));
+    EXPECT_EQ(readFile(board_ / "1.DAT"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"1.DAT", "DIR.LST", "q.cfg"}));
 
     // With the exact name present too, that one is replaced and the other left alone.
-    writeFile(dir_ / "1.DAT", "other case\r\n");
-    writeFile(dir_ / "1.dat", std::string(700, 'y'));
-    const RunResult again = runQuenlo({"q.cfg"}, dir_.path());
+    writeFile(board_ / "1.DAT", "other case\r\n");
+    writeFile(board_ / "1.dat", std::string(700, 'y'));
+    const RunResult again = board_.convert();
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_EQ(readFile(dir_ / "1.DAT"), "other case\r\n");
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_EQ(readFile(board_ / "1.DAT"), "other case\r\n");
 }
 
 TEST_F(BlackboxConversion, DataFileThatIsTheListItselfIsRefused) {
     // Line 1 names 1.dat as the list; writing data file 1 would overwrite it: code 55.
     std::vector<std::string> lines = kConfig;
     lines[0] = "1.dat";
-    writeFile(dir_ / "q.cfg", configFile(lines));
+    board_.configure(lines);
     const std::string dirList = record(kFirst.directoryPath, kFirst.diskPath, kFirst.description);
-    writeFile(dir_ / "1.dat", dirList);
-    const RunResult run = runQuenlo({"q.cfg"}, dir_.path());
+    writeFile(board_ / "1.dat", dirList);
+    const RunResult run = board_.convert();
 
     EXPECT_EQ(run.status, 55);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), dirList);
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"1.dat", "q.cfg"}));
+    EXPECT_EQ(readFile(board_ / "1.dat"), dirList);
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"1.dat", "q.cfg"}));
     ExpectedScreen screen;
     screen.panel("1.dat");
     screen.record(kFirst.directoryPath, kFirst.diskPath, kFirst.description, 1);
@@ -415,13 +414,13 @@ TEST_F(BlackboxConversion, DataFileThatIsTheListItselfIsRefused) {
 }
 
 TEST_F(BlackboxConversion, DataFileBlockedByADirectoryFailsInItsPass) {
-    std::filesystem::create_directory(dir_ / "2.dat");
+    std::filesystem::create_directory(board_ / "2.dat");
     const RunResult run = convert(kThreeRecords);
 
     EXPECT_EQ(run.status, 75);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(kFirst, 1));
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "2.dat"));
-    EXPECT_FALSE(fileExists(dir_ / "3.dat"));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(kFirst, 1));
+    EXPECT_TRUE(std::filesystem::is_empty(board_ / "2.dat"));
+    EXPECT_FALSE(fileExists(board_ / "3.dat"));
     // The failing pass has shown its record before the file was to be created.
     ExpectedScreen screen = panelShowing(kSecond, 2);
     screen.errorBox(75);
@@ -444,11 +443,11 @@ class BlackboxListOpenFailure : public BlackboxConversion,
 TEST_P(BlackboxListOpenFailure, EndsWithTheCodeAndCreatesNothing) {
     std::vector<std::string> lines = kConfig;
     lines[0] = GetParam().line1;
-    writeFile(dir_ / "q.cfg", configFile(lines));
-    const RunResult run = runQuenlo({"q.cfg"}, dir_.path());
+    board_.configure(lines);
+    const RunResult run = board_.convert();
 
     EXPECT_EQ(run.status, GetParam().code);
-    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"q.cfg"}));
+    EXPECT_EQ(entries(board_.path()), (std::vector<std::string>{"q.cfg"}));
     ExpectedScreen screen;
     screen.panel(GetParam().line1);
     screen.errorBox(GetParam().code);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "support/board.h"
 #include "support/privileges.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
@@ -59,15 +60,15 @@ TEST(BlackBoxFailures, ConfigurationAndListNamesThatFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        std::filesystem::create_directory(dir / "sub");
-        writeFile(dir / "DIR.LST", sample::list(2));
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listPath)));
-        const RunResult result = runQuenlo(c.args, dir.path());
+        const Board board;
+        std::filesystem::create_directory(board / "sub");
+        board.writeList(sample::list(2));
+        board.configure(sample::configuration(c.listPath));
+        const RunResult result = runQuenlo(c.args, board.path());
         expectShown(result, c.code);
-        EXPECT_FALSE(fileExists(dir / "1.dat"));
-        EXPECT_FALSE(fileExists(dir / "NOLIST.LST"));
-        EXPECT_FALSE(fileExists(dir / "nolist.lst"));
+        EXPECT_FALSE(fileExists(board / "1.dat"));
+        EXPECT_FALSE(fileExists(board / "NOLIST.LST"));
+        EXPECT_FALSE(fileExists(board / "nolist.lst"));
     }
 }
 
@@ -177,13 +178,13 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        const std::string home = std::filesystem::canonical(dir.path()).string();
-        std::filesystem::create_directories(dir / "c/pcb");
-        writeFile(dir / "c/pcb/dir.lst", sample::list(1));
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listPath)));
+        const Board board;
+        const std::string home = std::filesystem::canonical(board.path()).string();
+        std::filesystem::create_directories(board / "c/pcb");
+        writeFile(board / "c/pcb/dir.lst", sample::list(1));
+        board.configure(sample::configuration(c.listPath));
         const RunResult run =
-            runQuenlo(c.args, dir.path(),
+            runQuenlo(c.args, board.path(),
                       {"QUENLO_DRIVE_C=" + (c.driveC.empty() ? "" : home + "/" + c.driveC),
                        "QUENLO_DRIVE_c="});
         EXPECT_EQ(run.status, c.status);
@@ -192,7 +193,7 @@ TEST(BlackBoxFailures, ANameNotFoundSaysWhereItWasLookedFor) {
             line.replace(at, 4, home);
         }
         EXPECT_EQ(run.errors, line);
-        EXPECT_EQ(fileExists(dir / "1.dat"), c.status == 0);
+        EXPECT_EQ(fileExists(board / "1.dat"), c.status == 0);
     }
 }
 
@@ -232,13 +233,13 @@ TEST(BlackBoxFailures, AShortConfigurationABlankPathAndAListOfNoRecordsSayWhatIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        writeFile(dir / "DIR.LST", c.list);
-        writeFile(dir / "q.cfg", configFile(c.configuration));
-        const RunResult result = runQuenlo({"q.cfg"}, dir.path());
+        const Board board;
+        board.writeList(c.list);
+        board.configure(c.configuration);
+        const RunResult result = board.convert();
         expectShown(result, c.code);
         EXPECT_EQ(result.errors, c.line);
-        EXPECT_FALSE(fileExists(dir / "2.dat"));
+        EXPECT_FALSE(fileExists(board / "2.dat"));
     }
 }
 
@@ -314,12 +315,12 @@ TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
 }
 
 TEST(BlackBoxFailures, AConfigurationOfSixLinesIs62) {
-    TempDir dir;
-    writeFile(dir / "DIR.LST", sample::list(1));
-    writeFile(dir / "q.cfg", configFile({"DIR.LST", "2", "3", "4", "5", "6"}));
-    const RunResult result = runQuenlo({"q.cfg"}, dir.path());
+    const Board board;
+    board.writeList(sample::list(1));
+    board.configure({"DIR.LST", "2", "3", "4", "5", "6"});
+    const RunResult result = board.convert();
     expectShown(result, 62);
-    EXPECT_FALSE(fileExists(dir / "1.dat"));
+    EXPECT_FALSE(fileExists(board / "1.dat"));
 }
 
 TEST(BlackBoxFailures, ADataFileThatIsTheOpenListIs55AndTheListStaysAsItWas) {
@@ -336,26 +337,26 @@ TEST(BlackBoxFailures, ADataFileThatIsTheOpenListIs55AndTheListStaysAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        const Board board;
         const std::string list = sample::list(3);
-        writeFile(dir / c.listName, list);
-        if (c.link == "hard") std::filesystem::create_hard_link(dir / c.listName, dir / "1.dat");
-        if (c.link == "symbolic") std::filesystem::create_symlink(c.listName, dir / "1.dat");
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.listName)));
-        const RunResult result = runQuenlo({"q.cfg"}, dir.path());
+        writeFile(board / c.listName, list);
+        if (c.link == "hard")
+            std::filesystem::create_hard_link(board / c.listName, board / "1.dat");
+        if (c.link == "symbolic") std::filesystem::create_symlink(c.listName, board / "1.dat");
+        board.configure(sample::configuration(c.listName));
+        const RunResult result = board.convert();
         expectShown(result, 55);
-        EXPECT_EQ(readFile(dir / c.listName), list);
-        EXPECT_FALSE(fileExists(dir / "2.dat"));
+        EXPECT_EQ(readFile(board / c.listName), list);
+        EXPECT_FALSE(fileExists(board / "2.dat"));
     }
 }
 
-class UnprivilegedRun : public ::testing::Test {
+class UnprivilegedRun : public ConversionTest {
   protected:
     void SetUp() override {
         if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
-        openToEveryone(dir.path());
+        openToEveryone(board_.path());
     }
-    TempDir dir;
 };
 
 // `folder` closed to every user but its owner for the guard's lifetime, as a folder that only
@@ -381,59 +382,58 @@ class ClosedToOthers {
 // A build in a folder that user 65534 cannot enter (a clone in /root) still runs as that user.
 TEST_F(UnprivilegedRun, StartsWhereverTheBuildIs) {
     const ClosedToOthers build(std::filesystem::path(programWords().back()).parent_path());
-    writeFile(dir / "DIR.LST", sample::list(1));
-    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-    const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    board_.writeSample(1);
+    const RunResult result = runQuenloUnprivileged({"q.cfg"}, board_.path());
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
 }
 
 TEST_F(UnprivilegedRun, AReadOnlyListIsReadNormally) {
     const std::string list = sample::list(2);
-    writeFile(dir / "DIR.LST", list);
-    ::chmod((dir / "DIR.LST").c_str(), 0444);
-    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-    const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    board_.writeList(list);
+    ::chmod((board_ / "DIR.LST").c_str(), 0444);
+    board_.configure(sample::configuration("DIR.LST"));
+    const RunResult result = runQuenloUnprivileged({"q.cfg"}, board_.path());
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
-    EXPECT_EQ(readFile(dir / "2.dat"), expectedDataFile(2));
-    EXPECT_FALSE(fileExists(dir / "3.dat"));
-    EXPECT_EQ(readFile(dir / "DIR.LST"), list);
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), expectedDataFile(2));
+    EXPECT_FALSE(fileExists(board_ / "3.dat"));
+    EXPECT_EQ(readFile(board_ / "DIR.LST"), list);
 }
 
 TEST_F(UnprivilegedRun, AReadOnlyDataFileIs75AndTheFilesBeforeItStay) {
-    writeFile(dir / "DIR.LST", sample::list(3));
-    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-    writeFile(dir / "2.dat", "old\r\n");
-    ::chmod((dir / "2.dat").c_str(), 0444);
-    const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    board_.writeList(sample::list(3));
+    board_.configure(sample::configuration("DIR.LST"));
+    writeFile(board_ / "2.dat", "old\r\n");
+    ::chmod((board_ / "2.dat").c_str(), 0444);
+    const RunResult result = runQuenloUnprivileged({"q.cfg"}, board_.path());
     expectShown(result, 75);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
-    EXPECT_EQ(readFile(dir / "2.dat"), "old\r\n");
-    EXPECT_FALSE(fileExists(dir / "3.dat"));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "2.dat"), "old\r\n");
+    EXPECT_FALSE(fileExists(board_ / "3.dat"));
 }
 
 TEST_F(UnprivilegedRun, AnUnreadableConfigurationIs75) {
-    writeFile(dir / "DIR.LST", sample::list(1));
-    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-    ::chmod((dir / "q.cfg").c_str(), 0);
-    const RunResult result = runQuenloUnprivileged({"q.cfg"}, dir.path());
+    board_.writeList(sample::list(1));
+    board_.configure(sample::configuration("DIR.LST"));
+    ::chmod((board_ / "q.cfg").c_str(), 0);
+    const RunResult result = runQuenloUnprivileged({"q.cfg"}, board_.path());
     expectShown(result, 75);
-    EXPECT_FALSE(fileExists(dir / "1.dat"));
+    EXPECT_FALSE(fileExists(board_ / "1.dat"));
 }
 
 TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
-    TempDir dir;
+    const Board board;
     // Data files of about 6 KiB, two pages each, on a medium of an odd number of pages: the
     // failing file gets a page of its lines before the medium is full.
     const std::string line2(6000, 'L');
     const int records = 40;
-    writeFile(dir / "DIR.LST", sample::list(records));
-    writeFile(dir / "q.cfg", configFile(sample::configuration(dir / "DIR.LST", line2)));
-    const TmpfsMount medium(dir / "medium", "size=36k,mode=0755");
+    board.writeList(sample::list(records));
+    board.configure(sample::configuration(board / "DIR.LST", line2));
+    const TmpfsMount medium(board / "medium", "size=36k,mode=0755");
     if (!medium.failure().empty()) GTEST_SKIP() << medium.failure();
-    const std::string cwd = dir / "medium";
-    const RunResult result = runQuenlo({dir / "q.cfg"}, cwd);
+    const std::string cwd = board / "medium";
+    const RunResult result = runQuenlo({board / "q.cfg"}, cwd);
     expectShown(result, 61);
     EXPECT_THAT(result.rows()[15], HasSubstr("Meaning : Your disk is full"));
     auto at = [&](int n) { return cwd + "/" + dataName(n); };
@@ -457,14 +457,14 @@ TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
 TEST(BlackBoxFailures, AReadOnlyMediumIs70) {
     QUENLO_SKIP_UNDER_WINE(
         "Wine reports a read-only mount as access denied (75), not as write-protected");
-    TempDir dir;
-    writeFile(dir / "DIR.LST", sample::list(2));
-    writeFile(dir / "q.cfg", configFile(sample::configuration(dir / "DIR.LST")));
-    const TmpfsMount medium(dir / "medium", "size=64k", /*readOnly=*/true);
+    const Board board;
+    board.writeList(sample::list(2));
+    board.configure(sample::configuration(board / "DIR.LST"));
+    const TmpfsMount medium(board / "medium", "size=64k", /*readOnly=*/true);
     if (!medium.failure().empty()) GTEST_SKIP() << medium.failure();
-    const RunResult result = runQuenlo({dir / "q.cfg"}, dir / "medium");
+    const RunResult result = runQuenlo({board / "q.cfg"}, board / "medium");
     expectShown(result, 70);
-    EXPECT_FALSE(fileExists(dir / "medium/1.dat"));
+    EXPECT_FALSE(fileExists(board / "medium/1.dat"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/privileges.h"
 #include "support/program_under_test.h"
@@ -36,22 +37,18 @@ void expectShown(const RunResult& result, int code) {
 }
 
 // Data files 1 to `complete` hold their nine lines; there is none after them.
-void expectDataFiles(const TempDir& dir, int complete, int records) {
+void expectDataFiles(const Board& board, int complete, int records) {
     for (int n = 1; n <= complete; ++n) {
-        EXPECT_EQ(readFile(dir / dataName(n)), expectedDataFile(n)) << n;
+        EXPECT_EQ(readFile(board / dataName(n)), expectedDataFile(n)) << n;
     }
     for (int n = complete + 1; n <= records + 1; ++n) {
-        EXPECT_FALSE(fileExists(dir / dataName(n))) << n;
+        EXPECT_FALSE(fileExists(board / dataName(n))) << n;
     }
 }
 
-class BlackboxFiles : public ::testing::Test {
+class BlackboxFiles : public ConversionTest {
   protected:
-    void SetUp() override {
-        writeFile(dir / "DIR.LST", sample::list(3));
-        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-    }
-    TempDir dir;
+    void SetUp() override { board_.writeSample(3); }
 };
 
 TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsTheyAre) {
@@ -66,16 +63,16 @@ TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsThey
         TempDir other;
         const std::string target = other / "victim.txt";
         if (c.targetExists) writeFile(target, "not to be overwritten\n");
-        std::filesystem::remove(dir / "2.dat");
-        std::filesystem::create_symlink(target, dir / "2.dat");
+        std::filesystem::remove(board_ / "2.dat");
+        std::filesystem::create_symlink(target, board_ / "2.dat");
         // 1.dat there from an earlier run: the next data file is expected to be there too.
-        writeFile(dir / "1.dat", "old\r\n");
-        const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+        writeFile(board_ / "1.dat", "old\r\n");
+        const RunResult run = board_.convert();
         expectShown(run, 75);
-        EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
-        EXPECT_FALSE(fileExists(dir / "3.dat"));
-        ASSERT_TRUE(std::filesystem::is_symlink(dir / "2.dat"));
-        EXPECT_EQ(std::filesystem::read_symlink(dir / "2.dat"), target);
+        EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
+        EXPECT_FALSE(fileExists(board_ / "3.dat"));
+        ASSERT_TRUE(std::filesystem::is_symlink(board_ / "2.dat"));
+        EXPECT_EQ(std::filesystem::read_symlink(board_ / "2.dat"), target);
         if (c.targetExists) {
             EXPECT_EQ(readFile(target), "not to be overwritten\n");
         } else {
@@ -86,10 +83,10 @@ TEST_F(BlackboxFiles, ADataFileThatIsASymbolicLinkIs75AndLinkAndTargetStayAsThey
 }
 
 TEST_F(BlackboxFiles, ADataFileThatIsAFifoIsWrittenToItsReader) {
-    ASSERT_EQ(::mkfifo((dir / "2.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((board_ / "2.dat").c_str(), 0644), 0);
     std::string received;
     std::thread reader([&] {
-        const int fd = ::open((dir / "2.dat").c_str(), O_RDONLY);
+        const int fd = ::open((board_ / "2.dat").c_str(), O_RDONLY);
         if (fd < 0) return;
         char buffer[4096];
         for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
@@ -97,31 +94,32 @@ TEST_F(BlackboxFiles, ADataFileThatIsAFifoIsWrittenToItsReader) {
         }
         ::close(fd);
     });
-    const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+    const RunResult run = board_.convert();
     // A reader still waiting (the run never opened the FIFO) is let go.
-    const int release = ::open((dir / "2.dat").c_str(), O_WRONLY | O_NONBLOCK);
+    const int release = ::open((board_ / "2.dat").c_str(), O_WRONLY | O_NONBLOCK);
     if (release >= 0) ::close(release);
     reader.join();
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(received, expectedDataFile(2));
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(1));
-    EXPECT_EQ(readFile(dir / "3.dat"), expectedDataFile(3));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "3.dat"), expectedDataFile(3));
 }
 
 TEST_F(BlackboxFiles, AListFedThroughAPipeCannotBePositionedAndIs63) {
     QUENLO_SKIP_UNDER_WINE(
         "/dev/stdin is a Linux name; Wine opens the pipe behind it as a disk file");
-    writeFile(dir / "q.cfg", configFile(sample::configuration("/dev/stdin")));
+    board_.configure(sample::configuration("/dev/stdin"));
     TempDir source;
     writeFile(source / "list", sample::list(3));
     // sh -c 'list=$1; shift; cat "$list" | "$@" q.cfg' sh LIST PROGRAM...
     std::vector<std::string> words{"/bin/sh", "-c", "list=$1; shift; cat \"$list\" | \"$@\" q.cfg",
                                    "sh", source / "list"};
     for (const std::string& word : programWords()) words.push_back(word);
-    const RunResult run = runProgram(words, dir.path(), currentEnvironment(programEnvironment()));
+    const RunResult run =
+        runProgram(words, board_.path(), currentEnvironment(programEnvironment()));
     expectShown(run, 63);
-    expectDataFiles(dir, 0, 3);
+    expectDataFiles(board_, 0, 3);
 }
 
 TEST_F(BlackboxFiles, AFileTheHostFailsToReadIs57) {
@@ -136,14 +134,14 @@ TEST_F(BlackboxFiles, AFileTheHostFailsToReadIs57) {
     for (const Case& c : {Case{"the configuration", "/proc/self/mem", "DIR.LST"},
                           Case{"the list", "q.cfg", "/proc/self/mem"}}) {
         SCOPED_TRACE(c.what);
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
-        expectShown(runQuenlo({c.argument}, dir.path()), 57);
-        expectDataFiles(dir, 0, 3);
+        board_.configure(sample::configuration(c.line1));
+        expectShown(runQuenlo({c.argument}, board_.path()), 57);
+        expectDataFiles(board_, 0, 3);
     }
 }
 
 TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
-    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory(board_ / "sub");
     struct Case {
         const char* what;
         std::string argument;
@@ -161,15 +159,15 @@ TEST_F(BlackboxFiles, ANameEndingInASeparatorIsResolvedAsTheHostResolvesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(dir / "q.cfg", configFile(sample::configuration(c.line1)));
-        expectShown(runQuenlo({c.argument}, dir.path()), underWine() ? c.windowsCode : c.code);
-        expectDataFiles(dir, 0, 3);
-        EXPECT_FALSE(fileExists(dir / "NOLIST"));
+        board_.configure(sample::configuration(c.line1));
+        expectShown(runQuenlo({c.argument}, board_.path()), underWine() ? c.windowsCode : c.code);
+        expectDataFiles(board_, 0, 3);
+        EXPECT_FALSE(fileExists(board_ / "NOLIST"));
     }
     // Windows' own words for the invalid name say no more than that: the rule follows them.
     if (underWine()) {
-        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST\\")));
-        EXPECT_EQ(runQuenlo({"q.cfg"}, dir.path()).errors,
+        board_.configure(sample::configuration("DIR.LST\\"));
+        EXPECT_EQ(board_.convert().errors,
                   "quenlo: error 64 (Bad file name): 'DIR.LST\\': Invalid name. (a name that ends "
                   "in a separator names a directory)\n");
     }
@@ -284,30 +282,30 @@ TEST_F(BlackboxFiles, ADirectoryLockedByAnotherProcessIs70AndGetsNoFile) {
     QUENLO_SKIP_UNDER_WINE(
         "the lock held here is a POSIX one; quenlo.exe's is a share mode, which only the "
         "programs of its Wine prefix see (the concurrent runs show it)");
-    const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int held = ::open(board_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    const RunResult locked = runQuenlo({"q.cfg"}, dir.path());
+    const RunResult locked = board_.convert();
     ::close(held);
     expectShown(locked, 70);
-    expectDataFiles(dir, 0, 3);
+    expectDataFiles(board_, 0, 3);
     // Once the lock is gone the run goes through.
-    EXPECT_EQ(runQuenlo({"q.cfg"}, dir.path()).status, 0);
-    expectDataFiles(dir, 3, 3);
+    EXPECT_EQ(board_.convert().status, 0);
+    expectDataFiles(board_, 3, 3);
 }
 
 TEST(BlackboxUnprivileged, ADirectoryThatCannotBeReadIsWrittenWithoutTheLock) {
     if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
     QUENLO_SKIP_UNDER_WINE("Wine finds no name, however exact, in a directory it may not read");
-    TempDir dir;
-    writeFile(dir / "DIR.LST", sample::list(3));
-    writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
+    const Board board;
+    board.writeList(sample::list(3));
+    board.configure(sample::configuration("DIR.LST"));
     // Search and write, no read: the directory cannot be opened to be locked.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
-    const RunResult run = runQuenloUnprivileged({"q.cfg"}, dir.path());
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(board.path().c_str(), 0333), 0);
+    const RunResult run = runQuenloUnprivileged({"q.cfg"}, board.path());
+    ASSERT_EQ(::chmod(board.path().c_str(), 0755), 0);
     EXPECT_EQ(run.status, 0) << run.output;
-    expectDataFiles(dir, 3, 3);
+    expectDataFiles(board, 3, 3);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/board.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
 
@@ -60,10 +61,10 @@ pid_t startRun(const std::string& directory) {
 }
 
 // Every data file is its old content, or its new lines with at most an old tail after them.
-::testing::AssertionResult everyDataFileWhole(const TempDir& dir, int& replaced) {
+::testing::AssertionResult everyDataFileWhole(const Board& board, int& replaced) {
     replaced = 0;
     for (int n = 1; n <= kRecords; ++n) {
-        const std::string now = readFile(dir / dataName(n));
+        const std::string now = readFile(board / dataName(n));
         const std::string old = oldDataFile(n);
         if (now == old) continue;
         const std::string fresh = expectedDataFile(n);
@@ -86,19 +87,19 @@ TEST(BlackboxKills, AKillAtAnyMomentLeavesEveryDataFileOldOrWhollyNew) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(1, kRecords - 1);
     for (int attempt = 0; attempt < 12; ++attempt) {
-        TempDir dir;
-        writeFile(dir / "DIR.LST", sample::list(kRecords));
-        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST")));
-        for (int n = 1; n <= kRecords; ++n) writeFile(dir / dataName(n), oldDataFile(n));
+        const Board board;
+        board.writeList(sample::list(kRecords));
+        board.configure(sample::configuration("DIR.LST"));
+        for (int n = 1; n <= kRecords; ++n) writeFile(board / dataName(n), oldDataFile(n));
         // Killed once the data file of a random record has been written: somewhere in the
         // middle of the walk, wherever the program is then.
         const int after = moment(random);
         SCOPED_TRACE(::testing::Message() << "killed after " << dataName(after));
-        const pid_t pid = startRun(dir.path());
+        const pid_t pid = startRun(board.path());
         ASSERT_GT(pid, 0);
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         bool ended = false;
-        while (readFile(dir / dataName(after)) != expectedDataFile(after)) {
+        while (readFile(board / dataName(after)) != expectedDataFile(after)) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
@@ -113,7 +114,7 @@ TEST(BlackboxKills, AKillAtAnyMomentLeavesEveryDataFileOldOrWhollyNew) {
             EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
         }
         int replaced = 0;
-        EXPECT_TRUE(everyDataFileWhole(dir, replaced));
+        EXPECT_TRUE(everyDataFileWhole(board, replaced));
         EXPECT_GE(replaced, after);
     }
 }

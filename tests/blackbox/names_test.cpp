@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
@@ -49,13 +50,13 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 class BlackboxUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(BlackboxUsage, NoArgumentShowsTheUsageBoxAndTouchesNothing) {
-    TempDir dir;
-    writeFile(dir / "DIR.LST", kDirList);
-    writeFile(dir / "QUENLO.CFG", configWith("DIR.LST"));
-    const RunResult run = runQuenlo(GetParam().args, dir.path());
+    const Board board;
+    board.writeList(kDirList);
+    writeFile(board / "QUENLO.CFG", configWith("DIR.LST"));
+    const RunResult run = runQuenlo(GetParam().args, board.path());
 
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"DIR.LST", "QUENLO.CFG"}));
+    EXPECT_EQ(entries(board.path()), (std::vector<std::string>{"DIR.LST", "QUENLO.CFG"}));
     ExpectedScreen screen;
     screen.usageBox();
     EXPECT_TRUE(showsScreen(run, screen));
@@ -89,14 +90,14 @@ TEST_P(BlackboxConfigurationName, FileIsFoundWhateverTheCase) {
     if (GetParam().args.front().find(':') != std::string::npos) {
         QUENLO_SKIP_UNDER_WINE("drive letters are real drives on Windows");
     }
-    TempDir dir;
-    writeFile(dir / "DIR.LST", kDirList);
-    std::filesystem::create_directories(dir / "sub");
-    writeFile(dir / GetParam().fileOnDisk, configWith("DIR.LST"));
-    const RunResult run = runQuenlo(GetParam().args, dir.path());
+    const Board board;
+    board.writeList(kDirList);
+    std::filesystem::create_directories(board / "sub");
+    writeFile(board / GetParam().fileOnDisk, configWith("DIR.LST"));
+    const RunResult run = runQuenlo(GetParam().args, board.path());
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile());
+    EXPECT_EQ(readFile(board / "1.dat"), expectedDataFile());
     EXPECT_TRUE(showsScreen(run, converted("DIR.LST")));
 }
 
@@ -139,15 +140,15 @@ TEST(BlackboxConfigurationLookup, AsTypedFirstThenInCapitalsThenFirstInByteOrder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        writeFile(dir / "DIR.LST", kDirList);
+        const Board board;
+        board.writeList(kDirList);
         for (const std::string& name : c.files) {
-            std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
-            writeFile(dir / name, configWith("DIR.LST", name));
+            std::filesystem::create_directories(std::filesystem::path(board / name).parent_path());
+            writeFile(board / name, configWith("DIR.LST", name));
         }
-        const RunResult run = runQuenlo({c.typed}, dir.path());
+        const RunResult run = runQuenlo({c.typed}, board.path());
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile(c.opened));
+        EXPECT_EQ(readFile(board / "1.dat"), expectedDataFile(c.opened));
     }
 }
 
@@ -173,20 +174,20 @@ TEST_P(BlackboxListName, ListIsFoundAndDataFilesGoToTheCurrentDirectory) {
     if (GetParam().line1.find(':') != std::string::npos) {
         QUENLO_SKIP_UNDER_WINE("drive letters are real drives on Windows");
     }
-    TempDir dir;
+    const Board board;
     std::filesystem::create_directories(
-        std::filesystem::path(dir / GetParam().fileOnDisk).parent_path());
-    writeFile(dir / GetParam().fileOnDisk, kDirList);
+        std::filesystem::path(board / GetParam().fileOnDisk).parent_path());
+    writeFile(board / GetParam().fileOnDisk, kDirList);
     std::string line1 = GetParam().line1;
     if (const auto at = line1.find('@'); at != std::string::npos) {
-        line1.replace(at, 1, dosPathOf(dir.path()));
+        line1.replace(at, 1, dosPathOf(board.path()));
     }
-    writeFile(dir / "q.cfg", configWith(line1));
-    const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+    board.configureBytes(configWith(line1));
+    const RunResult run = board.convert();
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile());
-    EXPECT_EQ(readFile(dir / GetParam().fileOnDisk), kDirList);
+    EXPECT_EQ(readFile(board / "1.dat"), expectedDataFile());
+    EXPECT_EQ(readFile(board / GetParam().fileOnDisk), kDirList);
     EXPECT_TRUE(showsScreen(run, converted(line1)));
 }
 

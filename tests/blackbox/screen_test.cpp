@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/test_support.h"
 
@@ -34,16 +35,14 @@ std::string expectedDataFile(const std::string& directoryPath, const std::string
     return ::testing::AssertionSuccess();
 }
 
-class BlackboxScreen : public ::testing::Test {
+class BlackboxScreen : public ConversionTest {
   protected:
-    void SetUp() override { writeFile(dir_ / "q.cfg", configFile(kConfig)); }
+    void SetUp() override { board_.configure(kConfig); }
 
     RunResult convert(const std::string& dirList, const std::vector<std::string>& env = {}) {
-        writeFile(dir_ / "DIR.LST", dirList);
-        return runQuenlo({"q.cfg"}, dir_.path(), env);
+        board_.writeList(dirList);
+        return board_.convert(env);
     }
-
-    TempDir dir_;
 };
 
 TEST_F(BlackboxScreen, ControlBytesOfFieldsAreShownAsGlyphs) {
@@ -55,7 +54,8 @@ TEST_F(BlackboxScreen, ControlBytesOfFieldsAreShownAsGlyphs) {
     const RunResult run = convert(record(directoryPath, diskPath, description));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(directoryPath, diskPath, description, 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"),
+              expectedDataFile(directoryPath, diskPath, description, 1));
     EXPECT_TRUE(noRawControlBytes(run.output));
     ExpectedScreen screen;
     screen.panel(kConfig[0]);
@@ -81,7 +81,7 @@ TEST_F(BlackboxScreen, CursorBytesOfAFieldWalkTheCursorAcrossTheScreenEdges) {
     const RunResult run = convert(record(directoryPath, "D:\\EDGE", "Edges"));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile(directoryPath, "D:\\EDGE", "Edges", 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(directoryPath, "D:\\EDGE", "Edges", 1));
     ExpectedScreen screen;
     screen.panel(kConfig[0]);
     screen.record("", "D:\\EDGE", "Edges", 1);
@@ -95,7 +95,8 @@ TEST_F(BlackboxScreen, BellInsideFieldRingsBeforeTheDumpAndTakesNoCell) {
     const RunResult run = convert(record("C:\\BELL", "D:\\BELL", "Ring\aRing"));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile("C:\\BELL", "D:\\BELL", "Ring\aRing", 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"),
+              expectedDataFile("C:\\BELL", "D:\\BELL", "Ring\aRing", 1));
     ExpectedScreen screen;
     screen.panel(kConfig[0]);
     screen.record("C:\\BELL", "D:\\BELL", "", 1);
@@ -111,7 +112,8 @@ TEST_F(BlackboxScreen, LineEndBytesInsideFieldEndTheScreenLine) {
         const RunResult run = convert(record("C:\\ONE", "D:\\ONE", description));
 
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", description, 1));
+        EXPECT_EQ(readFile(board_ / "1.dat"),
+                  expectedDataFile("C:\\ONE", "D:\\ONE", description, 1));
         ExpectedScreen screen;
         screen.panel(kConfig[0]);
         screen.record("C:\\ONE", "D:\\ONE", "", 1);
@@ -126,7 +128,7 @@ TEST_F(BlackboxScreen, FormFeedInsideFieldClearsRows1To24) {
     const RunResult run = convert(record("C:\\ONE", "D:\\ONE", "\f"));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "\f", 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "\f", 1));
     // Rows 1-24 are blanked with the panel on them; only the name of the data file follows.
     ExpectedScreen screen;
     screen.write(9, 34, " 1.dat");
@@ -165,14 +167,14 @@ class BlackboxLongListPath : public BlackboxScreen,
                              public ::testing::WithParamInterface<LongPathCase> {};
 
 TEST_P(BlackboxLongListPath, PathThatDoesNotFitRow4StartsOnRow5) {
-    std::filesystem::create_directories(dir_ / "abc");
+    std::filesystem::create_directories(board_ / "abc");
     std::vector<std::string> lines = kConfig;
     lines[0] = GetParam().line1;
-    writeFile(dir_ / "q.cfg", configFile(lines));
+    board_.configure(lines);
     const RunResult run = convert(record("C:\\ONE", "D:\\ONE", "One"));
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(dir_ / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "One", 1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "One", 1));
     ExpectedScreen screen;
     screen.panel(GetParam().line1);
     screen.record("C:\\ONE", "D:\\ONE", "One", 1);
@@ -197,11 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BlackboxScreen, ControlBytesOfTheListNameAreShownAndTheNameRefused) {
     std::vector<std::string> lines = kConfig;
     lines[0] = "DIR\x1b[2J.LST";
-    writeFile(dir_ / "q.cfg", configFile(lines));
+    board_.configure(lines);
     const RunResult run = convert(record("C:\\ONE", "D:\\ONE", "One"));
 
     EXPECT_EQ(run.status, 64);
-    EXPECT_FALSE(fileExists(dir_ / "1.dat"));
+    EXPECT_FALSE(fileExists(board_ / "1.dat"));
     EXPECT_TRUE(noRawControlBytes(run.output));
     ExpectedScreen screen;
     screen.panel(lines[0]);
@@ -264,18 +266,17 @@ TEST(BlackboxFailureScreen, MissingConfigurationFile) {
 }
 
 TEST(BlackboxFailureScreen, BlankDirectoryPathDuringTheWalk) {
-    TempDir dir;
-    writeFile(dir / "q.cfg", configFile(kConfig));
-    writeFile(dir / "DIR.LST", record("C:\\ONE", "D:\\ONE", "One") +
-                                   record("C:\\TWO", "D:\\TWO", "Two") +
-                                   record("", "D:\\BLANK", "Blank path") +
-                                   record("C:\\AFTER", "D:\\AFTER", "After the blank one"));
-    const RunResult run = runQuenlo({"q.cfg"}, dir.path());
+    const Board board;
+    board.configure(kConfig);
+    board.writeList(record("C:\\ONE", "D:\\ONE", "One") + record("C:\\TWO", "D:\\TWO", "Two") +
+                    record("", "D:\\BLANK", "Blank path") +
+                    record("C:\\AFTER", "D:\\AFTER", "After the blank one"));
+    const RunResult run = board.convert();
 
     EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(readFile(dir / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "One", 1));
-    EXPECT_EQ(readFile(dir / "2.dat"), expectedDataFile("C:\\TWO", "D:\\TWO", "Two", 2));
-    EXPECT_EQ(entries(dir.path()),
+    EXPECT_EQ(readFile(board / "1.dat"), expectedDataFile("C:\\ONE", "D:\\ONE", "One", 1));
+    EXPECT_EQ(readFile(board / "2.dat"), expectedDataFile("C:\\TWO", "D:\\TWO", "Two", 2));
+    EXPECT_EQ(entries(board.path()),
               (std::vector<std::string>{"1.dat", "2.dat", "DIR.LST", "q.cfg"}));
     // One beep before the dump; the panel shows the last record converted above the box.
     ExpectedScreen screen;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/program_under_test.h"
 #include "support/terminal_replay.h"
@@ -184,18 +185,17 @@ std::string bellDataFile(int n) {
                      "seven"});
 }
 
-class BlackboxStreams : public ::testing::Test {
+class BlackboxStreams : public ConversionTest {
   protected:
     void SetUp() override {
-        writeFile(dir_ / "q.cfg", configFile(sample::configuration("DIR.LST")));
-        how_.directory = dir_.path();
+        board_.configure(sample::configuration("DIR.LST"));
+        how_.directory = board_.path();
     }
     void expectSampleFiles(int complete) const {
         for (int n = 1; n <= complete; ++n) {
-            ASSERT_EQ(readFile(dir_ / dataName(n)), sample::expectedDataFile(n)) << dataName(n);
+            ASSERT_EQ(readFile(board_ / dataName(n)), sample::expectedDataFile(n)) << dataName(n);
         }
     }
-    TempDir dir_;
     Launch how_;
 };
 
@@ -206,7 +206,7 @@ TEST_F(BlackboxStreams, AFileSizeLimitIsADiskFullWithTheEarlierFilesComplete) {
     if (!installed("prlimit")) GTEST_SKIP() << "prlimit is not installed";
     // Records 1 and 2 give small files, record 3 one past the limit.
     const std::string long3 = std::string(30, 'P');
-    writeFile(dir_ / "DIR.LST", sample::list(2) + record(long3, long3, std::string(35, 'D')));
+    board_.writeList(sample::list(2) + record(long3, long3, std::string(35, 'D')));
     const std::string third = dataFile({long3, std::string(35, 'D'), "two", "three", "3.htm",
                                         "file:///" + long3, "five", "six", "seven"});
     const std::size_t limit = 120;
@@ -220,12 +220,12 @@ TEST_F(BlackboxStreams, AFileSizeLimitIsADiskFullWithTheEarlierFilesComplete) {
     ASSERT_EQ(rows.size(), 25u) << run.output;
     EXPECT_THAT(rows[14], HasSubstr("[ 61 ]"));
     expectSampleFiles(2);
-    EXPECT_EQ(readFile(dir_ / "3.dat"), third.substr(0, limit));
+    EXPECT_EQ(readFile(board_ / "3.dat"), third.substr(0, limit));
     EXPECT_THAT(run.errors, MatchesRegex("quenlo: error 61 \\(Disk full\\)(: [^\n]*)?\n"));
 }
 
 TEST_F(BlackboxStreams, AFullStandardOutputIs61AndTheConversionRunsToItsEnd) {
-    writeFile(dir_ / "DIR.LST", sample::list(5));
+    board_.writeList(sample::list(5));
     how_.out = Stream::DevFull;
     const Launched run = launch(how_);
     EXPECT_EQ(run.status, 61);
@@ -236,14 +236,14 @@ TEST_F(BlackboxStreams, AFullStandardOutputIs61AndTheConversionRunsToItsEnd) {
 
 TEST_F(BlackboxStreams, APipeWithoutReaderIs57AndEveryDataFileIsWritten) {
     // Bells in every field: the first of them already goes to standard output.
-    writeFile(dir_ / "DIR.LST", bellList(200));
+    board_.writeList(bellList(200));
     how_.out = Stream::ReaderGone;
     const Launched run = launch(how_);
     EXPECT_EQ(run.status, 57);
     for (int n = 1; n <= 200; ++n) {
-        ASSERT_EQ(readFile(dir_ / dataName(n)), bellDataFile(n)) << n;
+        ASSERT_EQ(readFile(board_ / dataName(n)), bellDataFile(n)) << n;
     }
-    EXPECT_FALSE(fileExists(dir_ / dataName(201)));
+    EXPECT_FALSE(fileExists(board_ / dataName(201)));
     EXPECT_EQ(run.errors, "quenlo: error 57 (Device I/O error): standard output: " +
                               hostReason("Broken pipe", "Pipe not connected.") + "\n");
 }
@@ -315,9 +315,9 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
          61,
          {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_WRITE_ERRNO=28"}},
     };
-    std::filesystem::create_directory(dir_ / "LISTDIR");
-    writeFile(dir_ / "dir.cfg", configFile(sample::configuration("LISTDIR")));
-    writeFile(dir_ / "c1.cfg", configFile(sample::configuration("\x9bX.LST")));
+    std::filesystem::create_directory(board_ / "LISTDIR");
+    writeFile(board_ / "dir.cfg", configFile(sample::configuration("LISTDIR")));
+    writeFile(board_ / "c1.cfg", configFile(sample::configuration("\x9bX.LST")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.faults.empty() && !faultLibraryReachesProgram()) {
@@ -325,11 +325,11 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
                            std::string(c.what) + ": the fault library does not reach the program");
             continue;
         }
-        writeFile(dir_ / "DIR.LST", c.list);
+        board_.writeList(c.list);
         Launch how = how_;
         how.args = c.args;
         how.out = Stream::File;
-        how.outputFile = dir_ / "screen.txt";
+        how.outputFile = board_ / "screen.txt";
         addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
@@ -387,11 +387,11 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", c.line2)));
-        writeFile(dir / "DIR.LST", c.list);
+        const Board board;
+        board.configure(sample::configuration("DIR.LST", c.line2));
+        board.writeList(c.list);
         Launch how;
-        how.directory = dir.path();
+        how.directory = board.path();
         how.in = Stream::Closed;
         how.out = Stream::Closed;
         how.err = Stream::Closed;
@@ -401,12 +401,12 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
         std::vector<std::string> names;
         for (std::size_t n = 1; n <= c.files.size(); ++n) {
             names.push_back(dataName(static_cast<int>(n)));
-            EXPECT_EQ(readFile(dir / names.back()), c.files[n - 1]) << names.back();
+            EXPECT_EQ(readFile(board / names.back()), c.files[n - 1]) << names.back();
         }
         names.insert(names.end(), {"DIR.LST", "q.cfg"});
-        EXPECT_EQ(entries(dir.path()), names);
-        EXPECT_EQ(readFile(dir / "q.cfg"), configFile(sample::configuration("DIR.LST", c.line2)));
-        EXPECT_EQ(readFile(dir / "DIR.LST"), c.list);
+        EXPECT_EQ(entries(board.path()), names);
+        EXPECT_EQ(readFile(board / "q.cfg"), configFile(sample::configuration("DIR.LST", c.line2)));
+        EXPECT_EQ(readFile(board / "DIR.LST"), c.list);
     }
 }
 
@@ -442,12 +442,12 @@ TEST_F(BlackboxStreams, BellsToAPipeAreWrittenAllButGathered) {
         "strace of the Wine process does not count quenlo.exe's writes as the program's");
     if (!installed("strace")) GTEST_SKIP() << "strace is not installed";
     constexpr int kRecords = 3000;
-    writeFile(dir_ / "DIR.LST", bellList(kRecords));
+    board_.writeList(bellList(kRecords));
     how_.before = {"strace", "-f",
                    "-qq",    "-ttt",
                    "-e",     "trace=execve,write,exit_group",
                    "-e",     "signal=none",
-                   "-o",     dir_ / "strace.log"};
+                   "-o",     board_ / "strace.log"};
     how_.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // no leak check under ptrace
     const Launched run = launch(how_);
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -457,7 +457,7 @@ TEST_F(BlackboxStreams, BellsToAPipeAreWrittenAllButGathered) {
     EXPECT_EQ(run.rows().size(), 25u);
     // A few writes per frame period of about 33 ms, however many beeps: one write per beep
     // would be 285,000.
-    const WriteTrace trace = traceWrites(readFile(dir_ / "strace.log"));
+    const WriteTrace trace = traceWrites(readFile(board_ / "strace.log"));
     const double periods = trace.seconds / 0.033 + 2;
     EXPECT_LE(trace.writes, 3 * periods) << trace.writes << " writes in " << trace.seconds << " s";
     EXPECT_GE(trace.writes, 2);  // bells, then the dump
@@ -547,8 +547,8 @@ TEST_F(BlackboxStreams, BellsOnATerminalRingAtMostOncePerFrame) {
     QUENLO_SKIP_UNDER_WINE(
         "the bells quenlo.exe writes do not reach the pseudo-terminal through Wine's console");
     constexpr int kRecords = 2000;
-    writeFile(dir_ / "DIR.LST", bellList(kRecords));
-    const PtyRun run = runOnPty(dir_.path(), environmentWithTerm("xterm"));
+    board_.writeList(bellList(kRecords));
+    const PtyRun run = runOnPty(board_.path(), environmentWithTerm("xterm"));
     ASSERT_EQ(run.status, 0);
     TerminalReplay terminal(25, 80);
     terminal.feed(run.received);
@@ -575,8 +575,8 @@ TEST_F(BlackboxStreams, ATerminalWithoutAUsableTermGetsTheDump) {
         "pseudo-terminal with escape sequences whatever TERM says");
     for (const char* term : {static_cast<const char*>(nullptr), "dumb"}) {
         SCOPED_TRACE(term ? term : "TERM unset");
-        writeFile(dir_ / "DIR.LST", sample::list(2));
-        const PtyRun run = runOnPty(dir_.path(), environmentWithTerm(term));
+        board_.writeList(sample::list(2));
+        const PtyRun run = runOnPty(board_.path(), environmentWithTerm(term));
         ASSERT_EQ(run.status, 0);
         EXPECT_EQ(run.received.find('\x1b'), std::string::npos) << run.received;
         std::string dump;

@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/board.h"
+#include "support/expected_screen.h"
+#include "support/held_data_file.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
 
@@ -61,7 +68,7 @@ std::vector<std::string> tmuxEnvironment() {
 
 // Runs `words` (found on PATH) with standard output and error captured together.
 CommandResult runCommand(const std::vector<std::string>& words) {
-    return runProgram(words, "", tmuxEnvironment(), true);
+    return runProgram(words, "", tmuxEnvironment(), StandardError::WithOutput);
 }
 
 bool tmuxAvailable() {
@@ -276,6 +283,28 @@ class Pane {
         });
     }
 
+    // Sends `keys` and waits until the terminal has taken them: an interrupt key has sent its
+    // signal, Ctrl-S has held the output. A blank sent after them reaches the terminal's input
+    // queue only once they are taken; it is waited for there, then thrown away. Only while the
+    // program draws live, without line editing (with it, the queue counts whole lines only),
+    // and not under Wine, whose console reads the terminal's input itself.
+    ::testing::AssertionResult sendKeysTaken(const std::string& keys) const {
+        std::string tty = tmux({"display-message", "-p", "#{pane_tty}"}).output;
+        if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+        const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << tty;
+        const bool sent =
+            tmux({"send-keys", keys}).status == 0 && tmux({"send-keys", "-l", " "}).status == 0;
+        const bool taken = sent && waitUntil([&] {
+                               int queued = 0;
+                               return ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+                           });
+        ::tcflush(fd, TCIFLUSH);
+        ::close(fd);
+        if (!taken) return ::testing::AssertionFailure() << "the terminal did not take " << keys;
+        return ::testing::AssertionSuccess();
+    }
+
     int status() const { return std::stoi(readFile(control_ / "status")); }
     pid_t pid() const { return static_cast<pid_t>(std::stol(readFile(control_ / "pid"))); }
     // `stty -a` in the pane before the program started and after it ended, and whether
@@ -403,6 +432,22 @@ class ShellPane : public Pane {
     }
 };
 
+// Whether a process of the process group `group` has the file `path` open: the program, or
+// under Wine the program that Wine's start.exe, the process the pane started, runs.
+bool groupHasOpen(pid_t group, const std::string& path) {
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::getpgid(static_cast<pid_t>(std::stol(name))) != group) continue;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == path) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the process `pid` is stopped (state T in /proc).
 bool processStopped(pid_t pid) {
     std::string stat;
@@ -417,62 +462,6 @@ bool processStopped(pid_t pid) {
 
 // ---- The expected screen ----------------------------------------------------------------
 
-struct ExpectedPane {
-    std::array<std::vector<std::string>, kRows> rows;
-    std::array<bool, kRows> textChecked;
-
-    ExpectedPane() {
-        for (auto& row : rows) row.assign(kColumns, " ");
-        textChecked.fill(true);
-    }
-    // `text` from (row, column), both counted from 1.
-    void put(int row, int column, const std::string& text) {
-        int at = column - 1;
-        for (const auto& glyph : glyphsOf(text)) rows[row - 1].at(at++) = glyph;
-    }
-    // Lines as a terminal with auto-wrap shows them from column 1 of `row`, each from a row of
-    // its own, a long one over as many rows as it takes; returns the row after the last.
-    int putLines(int row, const std::vector<std::string>& lines) {
-        for (const std::string& line : lines) {
-            const std::vector<std::string> glyphs = glyphsOf(line);
-            for (std::size_t at = 0; at < glyphs.size(); at += kColumns, ++row) {
-                for (std::size_t i = at; i < std::min(glyphs.size(), at + kColumns); ++i) {
-                    rows[row - 1].at(i - at) = glyphs[i];
-                }
-            }
-        }
-        return row;
-    }
-    // A single-line frame over the whole width, from row `top` to row `bottom`.
-    void frame(int top, int bottom) {
-        put(top, 1, "┌");
-        put(bottom, 1, "└");
-        for (int column = 2; column < kColumns; ++column) {
-            put(top, column, "─");
-            put(bottom, column, "─");
-        }
-        put(top, kColumns, "┐");
-        put(bottom, kColumns, "┘");
-        for (int row = top + 1; row < bottom; ++row) {
-            put(row, 1, "│");
-            put(row, kColumns, "│");
-        }
-    }
-    // A separator: ├, ─ to column 79 with `middle` on column 33, ┤.
-    void separator(int row, const std::string& middle) {
-        put(row, 1, "├");
-        for (int column = 2; column < kColumns; ++column) put(row, column, "─");
-        put(row, 33, middle);
-        put(row, kColumns, "┤");
-    }
-};
-
-std::string padded(const std::string& text, std::size_t width) {
-    std::string field = text;
-    field.resize(width, ' ');
-    return field;
-}
-
 // The fields of record k of the generated lists.
 std::string directoryPathOf(int k) {
     return "C:\\D" + std::to_string(k);
@@ -484,7 +473,15 @@ std::string descriptionOf(int k) {
     return "Number " + std::to_string(k);
 }
 
-const std::vector<std::string> kConfig{"DIR.LST", "B", "C", "D", "E", "F", "G"};
+// Lines 2 and 3 make every data file longer than a held data file takes, so that any run
+// here can be held (see HeldDataFile).
+const std::vector<std::string> kConfig{"DIR.LST",
+                                       std::string(kHeldFileRoom / 2, 'B'),
+                                       std::string(kHeldFileRoom / 2, 'C'),
+                                       "D",
+                                       "E",
+                                       "F",
+                                       "G"};
 
 std::string dirListOf(int records) {
     std::string list;
@@ -502,56 +499,24 @@ std::string expectedDataFile(int k) {
 }
 
 // Title panel with the DIR.LST path and the fields of record `last` of the generated list.
-ExpectedPane panelWithRecord(int last) {
-    ExpectedPane pane;
-    pane.frame(1, 10);
-    pane.put(2, 6, "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R");
-    pane.separator(3, "┬");
-    pane.put(4, 2, "Location of your DIR.LST file  │ " + kConfig[0]);
-    pane.separator(5, "┴");
-    pane.put(6, 2, " Directory path                : " + padded(directoryPathOf(last), 45));
-    pane.put(7, 2, " Disk path                     : " + padded(diskPathOf(last), 45));
-    pane.put(8, 2, " Directory description         : " + padded(descriptionOf(last), 45));
-    pane.put(9, 2, " Output file                   : ");
-    pane.put(9, 34, " " + std::to_string(last) + ".dat");
-    // Row 11 carries the program's own information line; its wording is not fixed.
-    pane.textChecked[10] = false;
-    return pane;
+ExpectedScreen panelWithRecord(int last) {
+    ExpectedScreen screen;
+    screen.panel(kConfig[0]);
+    screen.record(directoryPathOf(last), diskPathOf(last), descriptionOf(last), last);
+    return screen;
 }
 
-// The error box on rows 14 to 17 of `pane`, with a known code's line and meaning.
-ExpectedPane withErrorBox(ExpectedPane pane, int code, const std::string& meaning) {
-    pane.frame(14, 17);
-    pane.put(15, 25, "Error code [ " + std::to_string(code) + " ] has occored");
-    pane.put(16, 23, meaning);
-    return pane;
+// The error box of a configuration file not found, on the cleared screen.
+ExpectedScreen errorBoxFileNotFound() {
+    ExpectedScreen screen;
+    screen.errorBox(53);
+    return screen;
 }
 
-ExpectedPane errorBoxFileNotFound() {
-    return withErrorBox(ExpectedPane{}, 53, "Meaning : File not found ");
-}
-
-// The title panel as it stands before the first record: the DIR.LST path and the labels.
-ExpectedPane panelBeforeRecords(const std::string& path) {
-    ExpectedPane pane;
-    pane.frame(1, 10);
-    pane.put(2, 6, "PCBoard DIR.LST to TOVARIN dat file converter - V2.0R");
-    pane.separator(3, "┬");
-    pane.put(4, 2, "Location of your DIR.LST file  │ " + path);
-    pane.separator(5, "┴");
-    pane.put(6, 2, " Directory path                : ");
-    pane.put(7, 2, " Disk path                     : ");
-    pane.put(8, 2, " Directory description         : ");
-    pane.put(9, 2, " Output file                   : ");
-    pane.textChecked[10] = false;
-    return pane;
-}
-
-ExpectedPane usageBox() {
-    ExpectedPane pane;
-    pane.frame(1, 3);
-    pane.put(2, 21, "Syntax for Quenlo is Quenlo Quenlo.CFG");
-    return pane;
+ExpectedScreen usageBox() {
+    ExpectedScreen screen;
+    screen.usageBox();
+    return screen;
 }
 
 // A foreground and a background as their SGR numbers.
@@ -582,29 +547,15 @@ const std::vector<Band> kPanelBands = {
 
 // ---- Checks -----------------------------------------------------------------------------
 
-::testing::AssertionResult showsText(const Snapshot& shot, const ExpectedPane& expected) {
+// The pane shows the text of `expected`, row by row.
+::testing::AssertionResult showsText(const Snapshot& shot, const ExpectedScreen& expected) {
     if (shot.text.size() != static_cast<std::size_t>(kRows)) {
         return ::testing::AssertionFailure() << shot.text.size() << " rows captured";
     }
-    for (int row = 0; row < kRows; ++row) {
-        const std::vector<std::string> seen = glyphsOf(shot.text[row]);
-        if (!expected.textChecked[row]) {
-            const bool blank = std::all_of(seen.begin(), seen.end(),
-                                           [](const std::string& g) { return g == " "; });
-            if (blank) {
-                return ::testing::AssertionFailure() << "row " << row + 1 << " is blank";
-            }
-            continue;
-        }
-        if (seen != expected.rows[row]) {
-            std::string want;
-            for (const auto& glyph : expected.rows[row]) want += glyph;
-            return ::testing::AssertionFailure()
-                   << "row " << row + 1 << "\n  shown:    \"" << shot.text[row]
-                   << "\"\n  expected: \"" << want << "\"";
-        }
-    }
-    return ::testing::AssertionSuccess();
+    std::vector<std::string> rows;
+    for (const std::string& row : shot.text)
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    return showsRows(rows, expected);
 }
 
 ::testing::AssertionResult showsColours(const Snapshot& shot, const std::vector<Band>& bands) {
@@ -692,7 +643,7 @@ std::string paneText(const Snapshot& shot) {
     return text;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public ConversionTest {
   protected:
     void SetUp() override {
         if (!tmuxAvailable()) {
@@ -700,8 +651,14 @@ class TerminalTest : public ::testing::Test {
                             "tmux pane";
         }
     }
+    // A run of `records` records of the generated list, to be held.
+    void prepareList(int records) const {
+        board_.configure(kConfig);
+        board_.writeList(dirListOf(records));
+    }
+    std::string dataFileOf(int record) const { return board_ / (std::to_string(record) + ".dat"); }
+
     TempDir control_;
-    TempDir work_;
 };
 
 // ---- The three ends of a run ------------------------------------------------------------
@@ -749,14 +706,14 @@ class TerminalEnd : public TerminalTest, public ::testing::WithParamInterface<En
 TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
     const EndCase& c = GetParam();
     std::vector<std::string> args;
-    ExpectedPane expected;
+    ExpectedScreen expected;
     std::vector<Band> bands;
     int status = 0;
     int cursorRow = 0;
     switch (c.ending) {
         case Ending::Converted:
-            writeFile(work_ / "q.cfg", configFile(kConfig));
-            writeFile(work_ / "DIR.LST", dirListOf(c.records));
+            board_.configure(kConfig);
+            board_.writeList(dirListOf(c.records));
             args = {"q.cfg"};
             expected = panelWithRecord(c.records);
             bands = kPanelBands;
@@ -771,7 +728,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
             expected = errorBoxFileNotFound();
             cursorRow =
                 expected.putLines(18, {"quenlo: error 53 (File not found): 'q.cfg': " +
-                                       notFoundReason(work_.path(), "q.cfg", "File not found.")});
+                                       notFoundReason(board_.path(), "q.cfg", "File not found.")});
             bands = {{1, 13, kLightGreyOnBlack},
                      {14, 17, kYellowOnRed},
                      {cursorRow, 25, kLightGreyOnBlack}};
@@ -781,12 +738,13 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
         case Ending::MissingListDirectory: {
             std::vector<std::string> config = kConfig;
             config[0] = "nowhere/DIR.LST";
-            writeFile(work_ / "q.cfg", configFile(config));
+            board_.configure(config);
             args = {"q.cfg"};
-            expected = withErrorBox(panelBeforeRecords(config[0]), 76, "Meaning : Path not found ");
+            expected.panel(config[0]);
+            expected.errorBox(76);
             cursorRow = expected.putLines(
                 18, {"quenlo: error 76 (Path not found): 'nowhere/DIR.LST': " +
-                     notFoundReason(work_.path(), "nowhere/DIR.LST", "Path not found.")});
+                     notFoundReason(board_.path(), "nowhere/DIR.LST", "Path not found.")});
             bands = {{1, 10, kYellowOnBlue},
                      {11, 11, kRedOnLightGrey},
                      {12, 13, kLightGreyOnBlack},
@@ -817,7 +775,7 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
 
     PaneOptions options;
     options.noColor = c.noColor;
-    TmuxPane pane(control_, work_.path(), args, options);
+    TmuxPane pane(control_, board_.path(), args, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_EQ(pane.tmux({"display-message", "-p", "#{pane_width}x#{pane_height}"}).output,
               "80x25\n");
@@ -839,8 +797,8 @@ TEST_P(TerminalEnd, LeavesTheLastScreenAndHandsTheTerminalBack) {
         }
     }
     if (c.ending == Ending::Converted) {
-        EXPECT_TRUE(fileExists(work_ / (std::to_string(c.records) + ".dat")));
-        EXPECT_FALSE(fileExists(work_ / (std::to_string(c.records + 1) + ".dat")));
+        EXPECT_TRUE(fileExists(board_ / (std::to_string(c.records) + ".dat")));
+        EXPECT_FALSE(fileExists(board_ / (std::to_string(c.records + 1) + ".dat")));
     }
 
     // What the shell prints next starts at the cursor, in the terminal's default colours.
@@ -879,8 +837,14 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
 class TerminalInterrupt : public TerminalTest,
                           public ::testing::WithParamInterface<InterruptCase> {};
 
-constexpr int kLongList = 300000;
-constexpr int kOldFiles = 20000;
+// The interrupt comes while the run is held in the pass of a random one of these records.
+constexpr int kFirstHeld = 2;
+constexpr int kLastHeld = 60;
+// Under Wine an interrupt reaches the program as a console event on a thread of its own, some
+// time after the test sends it: the run goes on record by record, each one held in turn (the
+// next ones made held files ahead of it), until the event has reached it.
+constexpr int kRecordsAfterTheHold = 2000;
+constexpr int kHeldAhead = 20;
 
 std::string oldDataFile(int k) {
     return "old content of " + std::to_string(k) + ".dat\r\n";
@@ -893,36 +857,54 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
             "Wine makes a console event of Ctrl-C and SIGINT only; the other signals end "
             "the Wine process, and Windows has no Ctrl-backslash");
     }
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kLongList));
+    const int held =
+        kFirstHeld + static_cast<int>(std::random_device{}() % (kLastHeld - kFirstHeld + 1));
+    SCOPED_TRACE(::testing::Message() << "held at " << held << ".dat");
+    const int records = held + kRecordsAfterTheHold;
+    prepareList(records);
     if (c.overOldFiles) {
-        for (int k = 1; k <= kOldFiles; ++k) {
-            writeFile(work_ / (std::to_string(k) + ".dat"), oldDataFile(k));
-        }
+        for (int k = 1; k <= records; ++k) writeFile(dataFileOf(k), oldDataFile(k));
     }
+    const int holdsAhead = underWine() ? kHeldAhead : 0;
+    std::deque<HeldDataFile> holds;
+    for (int k = held; k <= held + holdsAhead; ++k) holds.emplace_back(dataFileOf(k));
 
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    // A signal comes at a random moment of the walk: once a random record's data file is
-    // there with its new content.
-    const int moment =
-        c.keys != nullptr ? 50 : 50 + static_cast<int>(std::random_device{}() % 5000);
-    SCOPED_TRACE(::testing::Message() << "after " << moment << ".dat");
-    const std::string written = work_ / (std::to_string(moment) + ".dat");
-    ASSERT_TRUE(waitUntil([&] {
-        return fileExists(written) && readFile(written) == expectedDataFile(moment);
-    })) << "no "
-        << moment << ".dat; pane:\n"
+    ASSERT_TRUE(holds.front().reached(kWaitLimit))
+        << "the run did not reach " << held << ".dat; pane:\n"
         << pane.snapshot().raw;
-    if (c.keys != nullptr) {
+    if (c.keys == nullptr) {
+        // Under Wine the process started is Wine's start.exe, the program another process of
+        // its group: the signal goes to the group.
+        ASSERT_EQ(::kill(underWine() ? -::getpgid(pane.pid()) : pane.pid(), c.signal), 0);
+    } else if (underWine()) {
         ASSERT_EQ(pane.tmux({"send-keys", c.keys}).status, 0);
     } else {
-        ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-        ASSERT_EQ(::kill(pane.pid(), c.signal), 0);
+        ASSERT_TRUE(pane.sendKeysTaken(c.keys));
+    }
+    // The interrupt has been taken (on POSIX): the run completes the data file it is held in
+    // and stops before the next record. Under Wine it goes on, record by record, until the
+    // event has reached it.
+    int last = held;
+    const auto ended = [&] { return fileExists(control_ / "status"); };
+    for (;;) {
+        ASSERT_TRUE(holds.front().release(kWaitLimit));
+        holds.pop_front();
+        if (holdsAhead > 0 && last + holdsAhead < records) {
+            holds.emplace_back(dataFileOf(last + holdsAhead + 1));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return ended() || (!holds.empty() && holds.front().reached());
+        })) << "the program did not end; pane:\n"
+            << pane.snapshot().raw;
+        if (ended()) break;
+        ++last;
     }
 
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    holds.clear();
     EXPECT_EQ(pane.status(), 128 + c.signal);
     EXPECT_TRUE(shot.cursorShown);
     // The walk stops between two records and the run ends as after the whole list, with
@@ -937,26 +919,20 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
     ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
     EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 
-    // Data files 1 to M with the new content, every one complete; after M, the old files as
-    // they were.
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
-    ASSERT_GE(numbers.size(), 50u);
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        ASSERT_EQ(numbers[i], static_cast<int>(i) + 1) << "data files are not 1 to N";
+    // Data files 1 to the last one written with the new content, every one complete; after
+    // it, the old files as they were, or none.
+    for (int k = 1; k <= last; ++k) {
+        ASSERT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k << ".dat";
     }
-    int last = 0;
-    while (last < numbers.back() &&
-           readFile(work_ / (std::to_string(last + 1) + ".dat")) == expectedDataFile(last + 1)) {
-        ++last;
+    for (int k = last + 1; k <= records; ++k) {
+        if (c.overOldFiles) {
+            ASSERT_EQ(readFile(dataFileOf(k)), oldDataFile(k)) << k << ".dat";
+        } else {
+            ASSERT_FALSE(fileExists(dataFileOf(k))) << k << ".dat";
+        }
     }
-    EXPECT_LT(last, kLongList) << "the conversion was not interrupted";
-    for (int k = last + 1; k <= numbers.back(); ++k) {
-        ASSERT_TRUE(c.overOldFiles && k <= kOldFiles) << k << ".dat is neither old nor new";
-        ASSERT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), oldDataFile(k)) << k << ".dat";
-    }
-    if (!c.overOldFiles) {
-        EXPECT_EQ(last, numbers.back());
-    }
+    EXPECT_EQ(dataFileNumbers(board_.path()).size(),
+              static_cast<std::size_t>(c.overOldFiles ? records : last));
     EXPECT_TRUE(showsText(shot, panelWithRecord(last)));
 }
 
@@ -994,19 +970,18 @@ INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn
 
 TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Windows has no job control: Ctrl-Z stops no program");
-    constexpr int kRecords = 60000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    ShellPane pane(control_, work_.path());
+    constexpr int kRecords = 200;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
+    ShellPane pane(control_, board_.path());
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"})));
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    // Stopped while it is held in the middle of the walk.
+    ASSERT_TRUE(held.reached(kWaitLimit)) << pane.snapshot().raw;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
     const pid_t pid = pane.pid();
     ASSERT_EQ(pane.tmux({"send-keys", "C-z"}).status, 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << pane.snapshot().raw;
-    EXPECT_FALSE(fileExists(work_ / (std::to_string(kRecords) + ".dat")))
-        << "the run ended before it was stopped";
 
     // Stopped: the shell has the terminal in its own modes and look.
     ASSERT_TRUE(pane.type("stty -a > '" + control_.path() + "/stty.tmp' && mv '" + control_.path() +
@@ -1020,12 +995,13 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
         << stopped.raw;
 
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(held.release(kWaitLimit));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
     // Everything the shell wrote over the screen is gone; the prompt follows on row 13.
-    ExpectedPane expected = panelWithRecord(kRecords);
-    expected.put(13, 1, "> ");
+    ExpectedScreen expected = panelWithRecord(kRecords);
+    expected.place(13, 1, "> ");
     EXPECT_TRUE(showsText(shot, expected));
     EXPECT_TRUE(showsColours(shot, {{1, 10, kYellowOnBlue}, {11, 11, kRedOnLightGrey}}))
         << shot.raw;
@@ -1034,20 +1010,33 @@ TEST_F(TerminalTest, CtrlZHandsTheTerminalBackAndFgRedrawsTheWholeScreen) {
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     for (int k : {1, kRecords / 2, kRecords}) {
-        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        EXPECT_EQ(readFile(board_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
     }
 }
 
 TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     QUENLO_SKIP_UNDER_WINE("Wine's console keeps the size it started with");
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kLongList));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    // The run is held from record 50 on, and let go on record by record: a resize is seen
+    // between two records, and its frame goes out when the next frame is due. At each size
+    // the run goes on by 100 records at least.
+    constexpr int kFirstHeld = 50;
+    constexpr int kStepsPerSize = 100;
+    constexpr int kHeld = 400;
+    constexpr int kRecords = kFirstHeld + kHeld + 10;
+    prepareList(kRecords);
+    std::deque<HeldDataFile> holds;
+    for (int k = kFirstHeld; k < kFirstHeld + kHeld; ++k) holds.emplace_back(dataFileOf(k));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(waitUntil([&] { return fileExists(work_ / "50.dat"); })) << pane.snapshot().raw;
+    std::size_t at = 0;
+    ASSERT_TRUE(holds[at].reached(kWaitLimit)) << pane.snapshot().raw;
+    // The held record written, and the run held at the next one.
+    const auto step = [&] {
+        if (!holds[at].release(kWaitLimit) || ++at == holds.size()) return false;
+        return holds[at].reached(kWaitLimit);
+    };
 
-    // Each size in turn, until the program has drawn its panel in it and has gone on with
-    // the walk.
+    // Each size in turn, until the program has drawn its panel in it.
     struct Size {
         int columns, rows;
     };
@@ -1062,35 +1051,35 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
             for (int column = 2; column < std::min(size.columns, kColumns); ++column) rule += "─";
             return rule;
         }() + (size.columns >= kColumns ? "┐" : "─");
-        ASSERT_TRUE(waitUntil([&] {
+        const auto drawn = [&] {
             const Snapshot shot = pane.snapshot();
             return static_cast<int>(shot.text.size()) == size.rows &&
                    shot.text[0].rfind(topRow, 0) == 0;
-        })) << pane.snapshot().raw;
-        const std::size_t files = dataFileNumbers(work_.path()).size();
-        ASSERT_TRUE(waitUntil([&] { return dataFileNumbers(work_.path()).size() > files + 100; }));
+        };
+        for (int steps = 0; steps < kStepsPerSize; ++steps) ASSERT_TRUE(step()) << steps;
+        bool shown = drawn();
+        while (!shown && step()) shown = drawn();
+        ASSERT_TRUE(shown) << "not drawn in the new size by " << kFirstHeld + at << ".dat:\n"
+                           << pane.snapshot().raw;
     }
-    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
+    for (; at < holds.size(); ++at) ASSERT_TRUE(holds[at].release(kWaitLimit)) << at;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
-    EXPECT_EQ(pane.status(), 128 + SIGINT);
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
-    ASSERT_FALSE(numbers.empty());
-    expectEndedShowing(pane, shot, numbers.back());
+    EXPECT_EQ(pane.status(), 0);
+    expectEndedShowing(pane, shot, kRecords);
 }
 
-// Holds the pane's output with Ctrl-S once the run is under way, and waits until the last of
-// `records` data files is complete: the conversion goes on while its terminal is held.
-::testing::AssertionResult heldWhileTheRunEnds(Pane& pane, const TempDir& work, int records) {
-    if (!waitUntil([&] { return fileExists(work / "50.dat"); })) {
+// Holds the pane's output with Ctrl-S while the run is held at `held`, then lets the run go
+// on and waits until the last of `records` data files is complete: the conversion goes on
+// while its terminal is held.
+::testing::AssertionResult heldWhileTheRunEnds(const Pane& pane, HeldDataFile& held,
+                                               const std::string& lastFile, int records) {
+    if (!held.reached(kWaitLimit)) {
         return ::testing::AssertionFailure() << "the run did not start; pane:\n"
                                              << pane.snapshot().raw;
     }
-    if (pane.tmux({"send-keys", "C-s"}).status != 0) {
-        return ::testing::AssertionFailure() << "Ctrl-S was not sent";
-    }
-    const std::string lastFile = work / (std::to_string(records) + ".dat");
-    if (!waitUntil([&] {
+    if (const auto taken = pane.sendKeysTaken("C-s"); !taken) return taken;
+    if (!held.release(kWaitLimit) || !waitUntil([&] {
             return fileExists(lastFile) && readFile(lastFile) == expectedDataFile(records);
         })) {
         return ::testing::AssertionFailure()
@@ -1101,12 +1090,12 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
 
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
-    constexpr int kRecords = 40000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    constexpr int kRecords = 3000;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
     // Only the final frame waits for the terminal.
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
@@ -1121,12 +1110,12 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
     QUENLO_SKIP_UNDER_WINE(
         "under Wine Ctrl-S reaches the console as a key and holds no output, and "
         "SIGTERM ends the Wine process");
-    constexpr int kRecords = 60000;
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(kRecords));
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    constexpr int kRecords = 3000;
+    prepareList(kRecords);
+    HeldDataFile held(dataFileOf(50));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    ASSERT_TRUE(heldWhileTheRunEnds(pane, work_, kRecords));
+    ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
     ASSERT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
     // It ends with the output still held: the modes are put back, though the bytes that
@@ -1140,23 +1129,16 @@ TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {
 TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     // The configuration is a FIFO that gives its first line and no more: the program waits
     // for the second.
-    ASSERT_EQ(::mkfifo((work_ / "q.cfg").c_str(), 0600), 0);
-    const int fifo = ::open((work_ / "q.cfg").c_str(), O_RDWR);
+    ASSERT_EQ(::mkfifo((board_ / "q.cfg").c_str(), 0600), 0);
+    const int fifo = ::open((board_ / "q.cfg").c_str(), O_RDWR);
     ASSERT_GE(fifo, 0);
     ASSERT_EQ(::write(fifo, "DIR.LST\r\n", 9), 9);
-    TmuxPane pane(control_, work_.path(), {"q.cfg"});
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(waitUntil([&] { return fileExists(control_ / "pid"); }));
-    const std::string fds = "/proc/" + std::to_string(pane.pid()) + "/fd";
-    ASSERT_TRUE(waitUntil([&] {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
-            if (std::filesystem::read_symlink(entry.path(), ignored) == work_ / "q.cfg") {
-                return true;
-            }
-        }
-        return false;
-    })) << "the program did not open its configuration";
+    const pid_t group = ::getpgid(pane.pid());
+    ASSERT_TRUE(waitUntil([&] { return groupHasOpen(group, board_ / "q.cfg"); }))
+        << "the program did not open its configuration";
     ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1164,7 +1146,7 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
     EXPECT_EQ(pane.status(), 128 + SIGINT);
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
-    EXPECT_EQ(dataFileNumbers(work_.path()), std::vector<int>{});
+    EXPECT_EQ(dataFileNumbers(board_.path()), std::vector<int>{});
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
@@ -1177,10 +1159,10 @@ TEST_F(TerminalTest, CtrlCWhileTheConfigurationIsReadEndsAtOnce) {
 // screen shows for its bytes: byte 0x9A of a name is Ü there, and 0x9B (the 8-bit escape
 // sequence introducer) the ¢ sign.
 TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharacters) {
-    writeFile(work_ / "q.cfg", configFile({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"}));
+    board_.configure({"\x9a\x9bX.LST", "B", "C", "D", "E", "F", "G"});
     PaneOptions options;
     options.outputFile = control_ / "screen.txt";
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1197,7 +1179,7 @@ TEST_F(TerminalTest, WithTheScreenInAFileTheLineOnTheTerminalShowsTheNamesCharac
 TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     PaneOptions options;
     options.rows = 12;
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1215,8 +1197,8 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
     EXPECT_LT(code, meaning);
     EXPECT_LT(meaning, line);
     const int lineRows =
-        ExpectedPane().putLines(1, {"quenlo: error 53 (File not found): 'q.cfg': " +
-                                    notFoundReason(work_.path(), "q.cfg", "File not found.")}) -
+        ExpectedScreen().putLines(1, {"quenlo: error 53 (File not found): 'q.cfg': " +
+                                      notFoundReason(board_.path(), "q.cfg", "File not found.")}) -
         1;
     EXPECT_TRUE(shot.cursorShown);
     EXPECT_EQ(shot.cursorRow, 3 + lineRows);
@@ -1234,12 +1216,12 @@ TEST_F(TerminalTest, InA12RowTerminalTheErrorBoxIsStillReadable) {
 TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     PaneOptions options;
     options.rows = 17;
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 53);
-    const ExpectedPane box = errorBoxFileNotFound();
+    const std::vector<std::string> box = errorBoxFileNotFound().rows();
     int lineRow = -1;
     for (int row = 0; row < static_cast<int>(shot.text.size()); ++row) {
         if (shot.text[static_cast<std::size_t>(row)].starts_with(
@@ -1250,11 +1232,8 @@ TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     ASSERT_GE(lineRow, 4) << paneText(shot);
     // The box whole, one row up per row the line and the prompt took.
     for (int row = 0; row < 4; ++row) {
-        std::string expected;
-        for (const std::string& glyph : box.rows[static_cast<std::size_t>(13 + row)]) {
-            expected += glyph;
-        }
-        EXPECT_EQ(shot.text[static_cast<std::size_t>(lineRow - 4 + row)], expected)
+        EXPECT_EQ(shot.text[static_cast<std::size_t>(lineRow - 4 + row)],
+                  box[static_cast<std::size_t>(13 + row)])
             << paneText(shot);
     }
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
@@ -1269,12 +1248,12 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
         "it (the emulator itself takes it, and makes the program's writes without libc)");
     // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
     // then fails, and that failure is written as the plain report before the key wait.
-    writeFile(work_ / "q.cfg", configFile(kConfig));
-    writeFile(work_ / "DIR.LST", dirListOf(1) + record("", "D:\\X", "blank"));
+    board_.configure(kConfig);
+    board_.writeList(dirListOf(1) + record("", "D:\\X", "blank"));
     PaneOptions options;
     options.environment = {std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS,
                            "QUENLO_FAIL_CLOSE=DIR.LST", "ASAN_OPTIONS=verify_asan_link_order=0"};
-    TmuxPane pane(control_, work_.path(), {"q.cfg"}, options);
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     const std::string prompt = "Hit any key to return to system";
     ASSERT_TRUE(waitUntil([&] {
@@ -1295,7 +1274,7 @@ TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored)
     // The cursor stays after the report's last text.
     const std::string& row = shot.text.at(static_cast<std::size_t>(shot.cursorRow));
     EXPECT_NE(row.find(prompt), std::string::npos) << row;
-    EXPECT_EQ(readFile(work_ / "1.dat"), expectedDataFile(1));
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
     ASSERT_EQ(pane.letShellGoOn().status, 0);
     Snapshot after;
     ASSERT_TRUE(pane.settled("after", after)) << after.raw;
@@ -1326,8 +1305,8 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
                 .status != 0) {
             GTEST_SKIP() << GetParam().command << " is not installed";
         }
-        writeFile(work_ / "q.cfg", configFile(kConfig));
-        writeFile(work_ / "DIR.LST", dirListOf(kRecords));
+        prepareList(kRecords);
+        for (int record : kHeldRecords) holds_.emplace_back(dataFileOf(record));
     }
     // `stty -a` typed in the shell into the control directory as `name`, and read back.
     std::string shellModes(const ShellPane& pane, const std::string& name) {
@@ -1339,18 +1318,35 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         if (!waitUntil([&] { return fileExists(control_ / name); })) return "not taken";
         return readFile(control_ / name);
     }
-    std::size_t dataFiles() const { return dataFileNumbers(work_.path()).size(); }
-    // The run started from the shell in the front, once it has written its first data files.
+    // The run started from the shell in the front, once it is held at the first held record.
     ::testing::AssertionResult startInFront(const ShellPane& pane, pid_t& pid) {
         if (pane.started().status != 0) {
             return ::testing::AssertionFailure() << pane.started().output;
         }
         if (!pane.type(pane.startLine({"q.cfg"}))) return ::testing::AssertionFailure();
-        if (!waitUntil([&] { return fileExists(work_ / "50.dat"); }) ||
+        if (!holds_.front().reached(kWaitLimit) ||
             !waitUntil([&] { return fileExists(control_ / "pid"); })) {
-            return ::testing::AssertionFailure() << "no 50.dat; pane:\n" << pane.snapshot().raw;
+            return ::testing::AssertionFailure() << "not held; pane:\n" << pane.snapshot().raw;
         }
         pid = pane.pid();
+        return ::testing::AssertionSuccess();
+    }
+    // The run held at held record `from` let go on until it is held at the next one.
+    ::testing::AssertionResult goOn(std::size_t from) {
+        if (!holds_[from].release(kWaitLimit) || !holds_[from + 1].reached(kWaitLimit)) {
+            return ::testing::AssertionFailure()
+                   << "the run did not go on from " << kHeldRecords[from] << ".dat to "
+                   << kHeldRecords[from + 1] << ".dat";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The run let go on from held record `from` to its end.
+    ::testing::AssertionResult goOnToTheEnd(std::size_t from) {
+        for (std::size_t k = from; k < holds_.size(); ++k) {
+            if (!holds_[k].release(kWaitLimit)) {
+                return ::testing::AssertionFailure() << "not let go at " << kHeldRecords[k];
+            }
+        }
         return ::testing::AssertionSuccess();
     }
     // Ctrl-Z typed, and the run seen stopped.
@@ -1362,30 +1358,34 @@ class TerminalJobs : public TerminalTest, public ::testing::WithParamInterface<J
         return ::testing::AssertionSuccess();
     }
     // The run's last screen with the shell's prompt after it on row 13.
-    static ExpectedPane finalScreenWithPrompt() {
-        ExpectedPane expected = panelWithRecord(kRecords);
-        expected.put(13, 1, "> ");
+    static ExpectedScreen finalScreenWithPrompt() {
+        ExpectedScreen expected = panelWithRecord(kRecords);
+        expected.place(13, 1, "> ");
         return expected;
     }
     // Every data file of the list written, each with its nine lines.
     void expectAllDataFiles() const {
-        ASSERT_EQ(dataFiles(), static_cast<std::size_t>(kRecords));
-        for (int k : {1, kRecords / 2, kRecords}) {
-            EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+        ASSERT_EQ(dataFileNumbers(board_.path()).size(), static_cast<std::size_t>(kRecords));
+        for (int k : {1, kHeldRecords[1], kRecords}) {
+            EXPECT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k;
         }
     }
 
-    static constexpr int kRecords = 60000;
+    static constexpr int kRecords = 3000;
+    // Where the run is held: near its start, and twice further on, a thousand records apart.
+    static constexpr std::array<int, 3> kHeldRecords = {50, 1000, 2000};
+    std::deque<HeldDataFile> holds_;
 };
 
 // Started with `&`, the run writes nothing to the terminal and leaves its modes alone, and the
 // conversion goes to its end; its status tells the result.
 TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(pane.type(pane.startLine({"q.cfg"}) + " &"));
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > 100; })) << pane.snapshot().raw;
+    ASSERT_TRUE(holds_.front().reached(kWaitLimit)) << pane.snapshot().raw;
     EXPECT_EQ(shellModes(pane, "stty.running"), pane.stty("before"));
+    ASSERT_TRUE(goOnToTheEnd(0));
     ASSERT_TRUE(pane.type(pane.thenRecord("wait")));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
@@ -1401,22 +1401,20 @@ TEST_P(TerminalJobs, StartedInTheBackgroundItConvertsWithoutTouchingTheTerminal)
 // Ctrl-Z, then `bg`: the conversion goes on behind the shell, which keeps its modes and its
 // screen; `fg` brings the whole screen back, and the run ends as in the front.
 TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_TRUE(stopWithCtrlZ(pane, pid));
 
     ASSERT_TRUE(pane.type("bg"));
-    const std::size_t atBg = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > atBg + 1000; }))
-        << "the conversion does not go on in the background";
+    ASSERT_TRUE(goOn(0)) << "the conversion does not go on in the background";
     EXPECT_EQ(shellModes(pane, "stty.background"), pane.stty("before"));
-    // What the shell writes stays as it wrote it: the run draws nothing meanwhile.
+    // What the shell writes stays as it wrote it: the run draws nothing meanwhile, over a
+    // thousand records.
     ASSERT_TRUE(pane.type("echo 'MARK''ED'"));
     ASSERT_TRUE(
         waitUntil([&] { return paneText(pane.snapshot()).find("MARKED") != std::string::npos; }));
-    const std::size_t marked = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > marked + 1000 || dataFiles() == kRecords; }));
+    ASSERT_TRUE(goOn(1));
     const Snapshot behind = pane.snapshot();
     EXPECT_TRUE(behind.cursorShown);
     ASSERT_GE(behind.cursorRow, 1);
@@ -1424,6 +1422,7 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
     EXPECT_TRUE(showsInDefaultColours(behind, behind.cursorRow, 0, "> ")) << behind.raw;
 
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(goOnToTheEnd(2));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
@@ -1444,7 +1443,7 @@ TEST_P(TerminalJobs, StoppedThenContinuedInTheBackgroundThenBroughtToTheFront) {
 class TerminalJobsUnderBash : public TerminalJobs {};
 
 TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
     ASSERT_TRUE(stopWithCtrlZ(pane, pid));
@@ -1452,36 +1451,38 @@ TEST_P(TerminalJobsUnderBash, KillOnAStoppedRunEndsIt) {
     // continued job end: it is asked again then.
     ASSERT_TRUE(pane.type(
         pane.thenRecord("kill %1; s=148; while [ $s = 148 ]; do wait %1; s=$?; done; (exit $s)")));
+    // bash sends the stopped job SIGTERM, then SIGCONT: once the run goes again, held where it
+    // was stopped, the termination request has come.
+    ASSERT_TRUE(waitUntil([&] { return !processStopped(pid); })) << pane.snapshot().raw;
+    ASSERT_TRUE(holds_.front().release(kWaitLimit));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    holds_.clear();
     EXPECT_EQ(pane.status(), 128 + SIGTERM);
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
     EXPECT_TRUE(shot.cursorShown);
-    const std::vector<int> numbers = dataFileNumbers(work_.path());
-    ASSERT_FALSE(numbers.empty());
-    EXPECT_LT(numbers.size(), static_cast<std::size_t>(kRecords)) << "the run was not ended";
-    EXPECT_EQ(numbers.back(), static_cast<int>(numbers.size()));
-    for (int k : {1, numbers.back()}) {
-        EXPECT_EQ(readFile(work_ / (std::to_string(k) + ".dat")), expectedDataFile(k)) << k;
+    // The data file it was held in is complete, and the walk ended there.
+    std::vector<int> written(static_cast<std::size_t>(kHeldRecords[0]));
+    std::iota(written.begin(), written.end(), 1);
+    EXPECT_EQ(dataFileNumbers(board_.path()), written);
+    for (int k : {1, kHeldRecords[0]}) {
+        EXPECT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k;
     }
 }
 
 // Output held with Ctrl-S while the writer waits for the terminal: a stop still stops the run
 // at once, and the conversion was not held up by the terminal.
 TEST_P(TerminalJobs, AHeldTerminalDoesNotHoldUpAStop) {
-    ShellPane pane(control_, work_.path(), GetParam().command);
+    ShellPane pane(control_, board_.path(), GetParam().command);
     pid_t pid = -1;
     ASSERT_TRUE(startInFront(pane, pid));
-    ASSERT_EQ(pane.tmux({"send-keys", "C-s"}).status, 0);
-    const std::size_t held = dataFiles();
-    ASSERT_TRUE(waitUntil([&] { return dataFiles() > held + 2000; }))
-        << "the conversion is held up by the terminal";
+    ASSERT_TRUE(pane.sendKeysTaken("C-s"));
+    ASSERT_TRUE(goOn(0)) << "the conversion is held up by the terminal";
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(waitUntil([&] { return processStopped(pid); })) << "the stop is held up";
-    const std::size_t stopped = dataFiles();
-    EXPECT_LT(stopped, static_cast<std::size_t>(kRecords)) << "the run ended before the stop";
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
     ASSERT_TRUE(pane.type(pane.thenRecord("fg")));
+    ASSERT_TRUE(goOnToTheEnd(1));
     Snapshot shot;
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board.h"
 #include "support/expected_screen.h"
 #include "support/program_under_test.h"
 #include "support/test_support.h"
@@ -160,16 +161,16 @@ class BlackboxWindowsNames : public ::testing::Test {
     void runCases(const std::vector<NameCase>& cases) const {
         for (const NameCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ": " + c.argument + " / " + c.line1);
-            const TempDir work;
-            writeFile(work / "q.cfg", configFile(sample::configuration(c.line1)));
-            writeFile(work / "DIR.LST", sample::list(1));
-            const Outcome outcome = runApart({c.argument}, work.path());
+            const Board board;
+            board.configure(sample::configuration(c.line1));
+            board.writeList(sample::list(1));
+            const Outcome outcome = runApart({c.argument}, board.path());
             if (c.status == 0) {
                 const std::string shownLine1 =
                     c.argument == "q.cfg" ? c.line1 : std::string("DIR.LST");
-                EXPECT_TRUE(converted(outcome, work.path(), shownLine1));
+                EXPECT_TRUE(converted(outcome, board.path(), shownLine1));
             } else {
-                EXPECT_TRUE(failedWith(outcome, work.path(), c.status));
+                EXPECT_TRUE(failedWith(outcome, board.path(), c.status));
             }
             EXPECT_EQ(readFile(lists_ / "sub/DIR.LST"), sample::list(1));
         }
@@ -277,11 +278,11 @@ TEST_F(BlackboxWindowsNames, TheNamesOfDevicesAreBadNames) {
         {"the list CONIN$", "q.cfg", "CONIN$", 64},
     });
     // NUL is an empty list: the walk ends at once.
-    const TempDir work;
-    writeFile(work / "q.cfg", configFile(sample::configuration("NUL")));
-    const Outcome empty = runApart({"q.cfg"}, work.path());
+    const Board board;
+    board.configure(sample::configuration("NUL"));
+    const Outcome empty = runApart({"q.cfg"}, board.path());
     EXPECT_EQ(empty.run.status, 0) << empty.errors;
-    EXPECT_EQ(entries(work.path()), std::vector<std::string>{"q.cfg"});
+    EXPECT_EQ(entries(board.path()), std::vector<std::string>{"q.cfg"});
 }
 
 // The system hands a program its command line in UTF-16: a configuration in C:\BBS\Łódź opens.
@@ -407,10 +408,10 @@ TEST_F(BlackboxWindowsNames, ACommandLineIsSplitAsTheCRuntimeSplitsIt) {
 // /? alone asks for help on Windows, in Windows' words; on POSIX it is a name with a wild
 // card in it.
 TEST_F(BlackboxWindowsNames, SlashQuestionMarkIsHelpOnWindows) {
-    const TempDir work;
-    writeFile(work / "DIR.LST", sample::list(1));
-    const Outcome help = runApart({"/?"}, work.path());
-    EXPECT_EQ(entries(work.path()), std::vector<std::string>{"DIR.LST"});
+    const Board board;
+    board.writeList(sample::list(1));
+    const Outcome help = runApart({"/?"}, board.path());
+    EXPECT_EQ(entries(board.path()), std::vector<std::string>{"DIR.LST"});
     if (!underWine()) {
         EXPECT_EQ(help.run.status, 64);
         EXPECT_EQ(help.errors,
@@ -424,9 +425,9 @@ TEST_F(BlackboxWindowsNames, SlashQuestionMarkIsHelpOnWindows) {
     EXPECT_THAT(help.run.output, HasSubstr("quenlo /? | -h | --help"));
     EXPECT_THAT(help.run.output, HasSubstr(".\\--help"));
     EXPECT_THAT(help.run.output, ::testing::Not(HasSubstr("man quenlo")));
-    EXPECT_EQ(runApart({"--help"}, work.path()).run.output, help.run.output);
+    EXPECT_EQ(runApart({"--help"}, board.path()).run.output, help.run.output);
     // Only alone: with more words it is a name.
-    EXPECT_EQ(runApart({"/?", "x"}, work.path()).run.status, 64);
+    EXPECT_EQ(runApart({"/?", "x"}, board.path()).run.status, 64);
 }
 
 }  // namespace

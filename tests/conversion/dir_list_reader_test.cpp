@@ -31,8 +31,8 @@ std::vector<Pass> passes(const std::string& path, int count) {
         pass.endBefore = reader.atEnd();
         pass.directoryPath = reader.readDirectoryPath();
         pass.complete = reader.recordComplete();
-        pass.diskPath = reader.readDiskPath();
-        pass.description = reader.readDescription();
+        pass.diskPath = reader.diskPath();
+        pass.description = reader.description();
         seen.push_back(pass);
     }
     return seen;

@@ -34,7 +34,7 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
   public:
     // What the display is given: a console of cells only when `cellsOnly` is set.
     Terminal terminal() {
-        return Terminal{*this, *this, cellsOnly ? this : nullptr, color, [this] { return now; }};
+        return Terminal{*this, *this, cellsOnly ? this : nullptr, colour, [this] { return now; }};
     }
 
     bool stdoutIsTerminal() override { return isTerminal; }
@@ -161,7 +161,7 @@ class ScreenTerminal : public StandardStreams, public TerminalControl, public Ce
     }
 
     bool isTerminal = true;
-    bool color = true;
+    bool colour = true;
     TerminalSize area{};
     std::uint64_t now = 0;
     int liveBegun = 0;
@@ -550,7 +550,7 @@ TEST(DisplayLive, AfterALostFrameTheQueueIsThrownAwayBeforeTheWholeScreen) {
 TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {
     ScreenTerminal tty;
     tty.area = {20, 60};
-    tty.color = false;
+    tty.colour = false;
     Screen screen(tty);
     screen.display.start();
     screen.console.setColor(14, 1);

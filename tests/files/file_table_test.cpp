@@ -632,6 +632,9 @@ TEST_F(FileOps, ANumberInUseOrOutOfRangeIsRefusedBeforeTheFileIsTouched) {
     }
     EXPECT_FALSE(fileExists(dir / "fresh.txt"));
     EXPECT_EQ(files.readLine(1), "x");
+    // The last number is one like any other.
+    EXPECT_EQ(openCode(255, "IN.TXT", FileMode::Input), 0);
+    EXPECT_EQ(files.readLine(255), "x");
 }
 
 TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {

@@ -134,27 +134,27 @@ std::vector<Case> cases() {
     const TerminalSize narrow{25, 40};
     std::vector<Case> all;
     all.push_back({"the first frame with its setup and the restore", full,
-                   terminalSetup() + renderFrame(nullptr, first.cells(), full, true) +
+                   terminalSetup() + renderFrame(nullptr, first.cells(), full, Colours::Sent) +
                        terminalRestoreAt(13, 1, full),
                    false});
     all.push_back({"a frame of the cells that changed", full,
-                   terminalSetup() + renderFrame(nullptr, first.cells(), full, true) +
-                       renderFrame(&first.cells(), second.cells(), full, true),
+                   terminalSetup() + renderFrame(nullptr, first.cells(), full, Colours::Sent) +
+                       renderFrame(&first.cells(), second.cells(), full, Colours::Sent),
                    false});
     all.push_back({"without colour", full,
-                   terminalSetup() + renderFrame(nullptr, ended.cells(), full, false) +
+                   terminalSetup() + renderFrame(nullptr, ended.cells(), full, Colours::Omitted) +
                        terminalRestoreAt(13, 1, full),
                    false});
     all.push_back(
         {"a report between saved and restored cursor, after the error box", full,
-         terminalSetup() + renderFrame(nullptr, failed.cells(), full, true) +
-             cursorTo(19, 1, full) + attributeSequence(0x07, true) +
+         terminalSetup() + renderFrame(nullptr, failed.cells(), full, Colours::Sent) +
+             cursorTo(19, 1, full) + attributeSequence(0x07, Colours::Sent) +
              "\r\nDevice I/O error in line 0 of module QUENLO   at address 1A2B:0042\r\n" +
-             kSaveCursor + renderFrame(&failed.cells(), ended.cells(), full, true) +
+             kSaveCursor + renderFrame(&failed.cells(), ended.cells(), full, Colours::Sent) +
              kRestoreCursor + "\r\nHit any key to return to system" + terminalRestore(),
          false});
     all.push_back({"a 12-row terminal: the dump follows the restore and scrolls", small,
-                   terminalSetup() + renderFrame(nullptr, failed.cells(), small, true) +
+                   terminalSetup() + renderFrame(nullptr, failed.cells(), small, Colours::Sent) +
                        terminalRestoreAt(small.rows, 1, small) + "\r\n" +
                        [&] {
                            std::string dump;
@@ -166,7 +166,7 @@ std::vector<Case> cases() {
                        }(),
                    true});
     all.push_back({"a terminal 40 columns wide", narrow,
-                   terminalSetup() + renderFrame(nullptr, first.cells(), narrow, true) +
+                   terminalSetup() + renderFrame(nullptr, first.cells(), narrow, Colours::Sent) +
                        terminalRestoreAt(13, 1, narrow),
                    false});
     all.push_back({"text that wraps at the last column once auto-wrap is on", full,

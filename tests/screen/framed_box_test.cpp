@@ -399,9 +399,9 @@ TEST(FramedBox, FailuresStopAtTheirStep) {
         const auto error = drawCatching(console, box);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->code(), 5);
-        // The failing operation is recorded as a call made by the box routine itself.
-        EXPECT_TRUE(std::string_view(error->where().file_name()).ends_with("framed_box.cpp"))
-            << error->where().file_name();
+        // The failing operation is recorded as a call made by the box routine itself, in its
+        // own part of the program.
+        EXPECT_EQ(error->where().part(), kFramedBoxPart) << error->where().part().moduleName;
         EXPECT_EQ(box.topRow, c.after.top);
         EXPECT_EQ(box.width, c.after.width);
         EXPECT_EQ(box.lastInnerRow, c.after.last);

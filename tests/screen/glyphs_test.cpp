@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ios>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace quenlo {
 namespace {
@@ -47,6 +50,29 @@ TEST(Cp437, EveryCodeIsOneWellFormedPrintableCharacter) {
     // Codes 1-255 are 255 different characters; only code 0 shares its glyph (with 32).
     EXPECT_EQ(seen.size(), 255u);
     EXPECT_EQ(glyphCodePoint(0), U' ');
+}
+
+TEST(Utf8, EachLengthUpToItsLastCodePoint) {
+    struct Case {
+        char32_t cp;
+        std::string_view utf8;
+    };
+    const Case cases[] = {
+        {0x00, std::string_view("\0", 1)},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},  // the first of two bytes
+        {0xE9, "\xC3\xA9"},
+        {0x393, "\xCE\x93"},
+        {0x7FF, "\xDF\xBF"},  // the last of two bytes
+        {0x800, "\xE0\xA0\x80"},
+        {0x2502, "\xE2\x94\x82"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8Char(c.cp).text(), c.utf8) << std::hex << static_cast<std::uint32_t>(c.cp);
+    }
 }
 
 TEST(Cp437, PrintableAsciiIsItself) {

@@ -59,13 +59,14 @@ Rendition expectedRendition(std::uint8_t attr) {
 }
 
 // Checks every cell the terminal shows against the model.
-void expectShows(const TerminalReplay& terminal, const ScreenCells& cells, bool color) {
+void expectShows(const TerminalReplay& terminal, const ScreenCells& cells, Colours colours) {
     for (int row = 1; row <= terminal.rows(); ++row) {
         for (int column = 1; column <= terminal.columns(); ++column) {
             const Cell& model = at(cells, row, column);
             const auto& shown = terminal.cell(row, column);
             ASSERT_EQ(shown.glyph, glyphCodePoint(model.ch)) << row << ";" << column;
-            ASSERT_EQ(shown.rendition, color ? expectedRendition(model.attr) : Rendition{})
+            ASSERT_EQ(shown.rendition,
+                      colours == Colours::Sent ? expectedRendition(model.attr) : Rendition{})
                 << row << ";" << column;
         }
     }
@@ -155,28 +156,28 @@ TEST(RendererDump, TheScreenFitsATerminalWhenAllItsGlyphsLieInside) {
 
 TEST(RendererFrame, FullFrameDrawsEveryCellAndNothingElse) {
     const ScreenCells cells = busyScreen();
-    for (bool color : {true, false}) {
-        SCOPED_TRACE(color);
+    for (Colours colours : {Colours::Sent, Colours::Omitted}) {
+        SCOPED_TRACE(colours == Colours::Sent ? "colours sent" : "colours omitted");
         TerminalReplay terminal(25, 80);  // auto-wrap left on: the frame must not rely on it
-        terminal.feed(renderFrame(nullptr, cells, {25, 80}, color));
+        terminal.feed(renderFrame(nullptr, cells, {25, 80}, colours));
         EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
         EXPECT_EQ(terminal.written().size(), 25u * 80u);
-        expectShows(terminal, cells, color);
+        expectShows(terminal, cells, colours);
     }
 }
 
 TEST(RendererFrame, UnchangedScreenSendsNothing) {
     const ScreenCells cells = busyScreen();
-    EXPECT_EQ(renderFrame(&cells, cells, {25, 80}, true), "");
+    EXPECT_EQ(renderFrame(&cells, cells, {25, 80}, Colours::Sent), "");
 
     // Changes a terminal cannot show are not sent either.
     ScreenCells zeros = blankScreen();
     at(zeros, 3, 3).ch = 0;
     const ScreenCells blanks = blankScreen();
-    EXPECT_EQ(renderFrame(&blanks, zeros, {25, 80}, true), "");
+    EXPECT_EQ(renderFrame(&blanks, zeros, {25, 80}, Colours::Sent), "");
     ScreenCells recoloured = blankScreen(0x1F);
-    EXPECT_EQ(renderFrame(&blanks, recoloured, {25, 80}, false), "");
-    EXPECT_NE(renderFrame(&blanks, recoloured, {25, 80}, true), "");
+    EXPECT_EQ(renderFrame(&blanks, recoloured, {25, 80}, Colours::Omitted), "");
+    EXPECT_NE(renderFrame(&blanks, recoloured, {25, 80}, Colours::Sent), "");
 }
 
 TEST(RendererFrame, OnlyChangedCellsAreSent) {
@@ -190,13 +191,13 @@ TEST(RendererFrame, OnlyChangedCellsAreSent) {
     at(after, 17, 33).attr ^= 0x10;  // colour only
 
     TerminalReplay terminal(25, 80);
-    terminal.feed(renderFrame(nullptr, before, {25, 80}, true));
-    terminal.feed(renderFrame(&before, after, {25, 80}, true));
+    terminal.feed(renderFrame(nullptr, before, {25, 80}, Colours::Sent));
+    terminal.feed(renderFrame(&before, after, {25, 80}, Colours::Sent));
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     const std::vector<std::pair<int, int>> expected = {{2, 5},  {10, 79}, {10, 80},
                                                        {11, 1}, {17, 33}, {25, 80}};
     EXPECT_EQ(terminal.written(), expected);
-    expectShows(terminal, after, true);
+    expectShows(terminal, after, Colours::Sent);
 }
 
 TEST(RendererFrame, RenditionIsSentOnlyWhereTheAttributeChanges) {
@@ -204,7 +205,7 @@ TEST(RendererFrame, RenditionIsSentOnlyWhereTheAttributeChanges) {
     put(cells, 5, 1, "red", 0x04);
     put(cells, 5, 4, "RED", 0x04);  // same attribute continues
     put(cells, 6, 10, "b", 0x1E);
-    const std::string frame = renderFrame(nullptr, cells, {25, 80}, true);
+    const std::string frame = renderFrame(nullptr, cells, {25, 80}, Colours::Sent);
     // Runs: rows 1-4 and row 5 up to column 0 in grey, "redRED", grey to row 6 col 9, "b",
     // grey to the end: five changes of attribute, each sent once.
     EXPECT_EQ(sequences(frame, 'm'), 5u);
@@ -212,7 +213,7 @@ TEST(RendererFrame, RenditionIsSentOnlyWhereTheAttributeChanges) {
     const ScreenCells before = blankScreen(0x07);
     ScreenCells after = before;
     put(after, 12, 20, "abcdef", 0x07);
-    const std::string update = renderFrame(&before, after, {25, 80}, true);
+    const std::string update = renderFrame(&before, after, {25, 80}, Colours::Sent);
     EXPECT_EQ(sequences(update, 'm'), 1u);  // a frame states its first attribute once
     EXPECT_EQ(sequences(update, 'H'), 1u);  // and one cursor move for one run of cells
 }
@@ -246,7 +247,7 @@ TEST(RendererFrame, ColoursMapOntoTheAnsiPalette) {
         console.setColor(c.foreground, c.background);
         console.write("X");
         TerminalReplay terminal(25, 80);
-        terminal.feed(renderFrame(nullptr, console.cells(), {25, 80}, true));
+        terminal.feed(renderFrame(nullptr, console.cells(), {25, 80}, Colours::Sent));
         EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
         EXPECT_EQ(terminal.cell(8, 10).glyph, U'X');
         EXPECT_EQ(terminal.cell(8, 10).rendition, c.shown);
@@ -256,8 +257,8 @@ TEST(RendererFrame, ColoursMapOntoTheAnsiPalette) {
 
 TEST(RendererFrame, WithoutColourTheSameTextAndNoRendition) {
     const ScreenCells cells = busyScreen();
-    const std::string colour = renderFrame(nullptr, cells, {25, 80}, true);
-    const std::string plain = renderFrame(nullptr, cells, {25, 80}, false);
+    const std::string colour = renderFrame(nullptr, cells, {25, 80}, Colours::Sent);
+    const std::string plain = renderFrame(nullptr, cells, {25, 80}, Colours::Omitted);
     EXPECT_EQ(sequences(plain, 'm'), 0u);
     EXPECT_EQ(withoutEscapes(plain), withoutEscapes(colour));
 }
@@ -265,26 +266,26 @@ TEST(RendererFrame, WithoutColourTheSameTextAndNoRendition) {
 TEST(RendererFrame, SmallTerminalGetsOnlyWhatFits) {
     const ScreenCells cells = busyScreen();
     TerminalReplay terminal(20, 60);
-    terminal.feed(renderFrame(nullptr, cells, {20, 60}, true));
+    terminal.feed(renderFrame(nullptr, cells, {20, 60}, Colours::Sent));
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_EQ(terminal.written().size(), 20u * 60u);
-    expectShows(terminal, cells, true);
+    expectShows(terminal, cells, Colours::Sent);
 
     // Changes outside the terminal are not sent; one inside is.
     ScreenCells after = cells;
     at(after, 21, 1).ch ^= 1;
     at(after, 5, 61).ch ^= 1;
     at(after, 25, 80).ch ^= 1;
-    EXPECT_EQ(renderFrame(&cells, after, {20, 60}, true), "");
+    EXPECT_EQ(renderFrame(&cells, after, {20, 60}, Colours::Sent), "");
     at(after, 20, 60).ch ^= 1;
-    terminal.feed(renderFrame(&cells, after, {20, 60}, true));
+    terminal.feed(renderFrame(&cells, after, {20, 60}, Colours::Sent));
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_EQ(terminal.written(), (std::vector<std::pair<int, int>>{{20, 60}}));
 }
 
 TEST(RendererFrame, TerminalWithoutCellsGetsNothing) {
-    EXPECT_EQ(renderFrame(nullptr, busyScreen(), {0, 80}, true), "");
-    EXPECT_EQ(renderFrame(nullptr, busyScreen(), {25, 0}, true), "");
+    EXPECT_EQ(renderFrame(nullptr, busyScreen(), {0, 80}, Colours::Sent), "");
+    EXPECT_EQ(renderFrame(nullptr, busyScreen(), {25, 0}, Colours::Sent), "");
     EXPECT_EQ(cursorTo(1, 1, {0, 0}), "");
 }
 
@@ -293,8 +294,8 @@ TEST(RendererFrame, EscapeBytesInCellsNeverReachTheTerminalRaw) {
     put(cells, 6, 1,
         "\x1b[2J\x1b]0;owned\x07\x9b"
         "31m\r\n\x08");
-    for (bool color : {true, false}) {
-        const std::string frame = renderFrame(nullptr, cells, {25, 80}, color);
+    for (Colours colours : {Colours::Sent, Colours::Omitted}) {
+        const std::string frame = renderFrame(nullptr, cells, {25, 80}, colours);
         TerminalReplay terminal(25, 80);
         terminal.feed(frame);
         EXPECT_EQ(terminal.problems(), std::vector<std::string>{});

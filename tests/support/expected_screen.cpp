@@ -2,7 +2,10 @@
 #include "support/expected_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <ios>
+#include <optional>
 #include <string_view>
 
 namespace quenlo::test {
@@ -51,6 +54,34 @@ constexpr Meaning kMeanings[] = {
     {75, 23, "Meaning : Path / file access error "},
     {76, 23, "Meaning : Path not found "},
 };
+
+// The screen code whose glyph is `c`; nothing when the screen has no such character.
+std::optional<char> codeOf(char32_t c) {
+    for (int code = 1; code < 256; ++code) {
+        if (glyph(static_cast<unsigned char>(code)) == c) return static_cast<char>(code);
+    }
+    return std::nullopt;
+}
+
+// The characters of a UTF-8 text as screen codes.
+std::string screenCodes(std::string_view utf8) {
+    std::string codes;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        const std::optional<char> code = codeOf(c);
+        if (!code)
+            ADD_FAILURE() << "no screen character for U+" << std::hex << std::uppercase
+                          << static_cast<std::uint32_t>(c);
+        codes += code.value_or('?');
+    }
+    return codes;
+}
 
 std::size_t columnsOf(std::string_view utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -102,8 +133,8 @@ ExpectedScreen::ExpectedScreen() {
 
 void ExpectedScreen::place(int row, int column, std::string_view bytes) {
     if (row == infoRow_) infoRow_ = 0;
-    cells_[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
-                                                      bytes.size(), bytes);
+    cells_.at(static_cast<std::size_t>(row - 1))
+        .replace(static_cast<std::size_t>(column - 1), bytes.size(), bytes);
 }
 
 void ExpectedScreen::write(int row, int column, std::string_view bytes) {
@@ -179,6 +210,16 @@ void ExpectedScreen::usageBox() {
     write(2, 21, "Syntax for Quenlo is Quenlo Quenlo.CFG");
 }
 
+int ExpectedScreen::putLines(int row, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const std::string codes = screenCodes(line);
+        for (std::size_t at = 0; at < codes.size(); at += 80, ++row) {
+            place(row, 1, std::string_view(codes).substr(at, 80));
+        }
+    }
+    return row;
+}
+
 std::vector<std::string> ExpectedScreen::rows() const {
     std::vector<std::string> out;
     for (const std::string& row : cells_) {
@@ -210,10 +251,18 @@ std::vector<std::string> ExpectedScreen::rows() const {
                << "the dump is not 25 lines each ended by a line feed: " << got.size() << " lines, "
                << dump.size() - start << " bytes after the last line feed";
     }
+    return showsRows(got, expected);
+}
+
+::testing::AssertionResult showsRows(const std::vector<std::string>& shown,
+                                     const ExpectedScreen& expected) {
+    if (shown.size() != 25) {
+        return ::testing::AssertionFailure() << shown.size() << " rows shown, not 25";
+    }
     std::vector<std::string> want = expected.rows();
     if (const int infoRow = expected.informationRow(); infoRow > 0) {
         const std::size_t index = static_cast<std::size_t>(infoRow - 1);
-        const std::string& info = got[index];
+        const std::string& info = shown[index];
         if (info.empty() || columnsOf(info) > 80) {
             return ::testing::AssertionFailure()
                    << "row " << infoRow
@@ -224,10 +273,10 @@ std::vector<std::string> ExpectedScreen::rows() const {
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     bool same = true;
     for (std::size_t r = 0; r < 25; ++r) {
-        if (got[r] == want[r]) continue;
+        if (shown[r] == want[r]) continue;
         if (same) result = ::testing::AssertionFailure();
         same = false;
-        result << "\nrow " << r + 1 << "\n  want: " << want[r] << "\n  got:  " << got[r];
+        result << "\nrow " << r + 1 << "\n  want: " << want[r] << "\n  got:  " << shown[r];
     }
     return result;
 }

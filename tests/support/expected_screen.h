@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The screen a run should end with, built from the layout of the title panel, the progress
 // rows and the two boxes, and compared with the 25-line dump the program prints when its
-// standard output is not a terminal.
+// standard output is not a terminal, or with the rows a terminal shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,6 +52,11 @@ class ExpectedScreen {
     void errorBox(int code);
     // The usage box on rows 1-3.
     void usageBox();
+    // Lines of text (UTF-8, in characters the screen has) as a terminal with auto-wrap shows
+    // them from column 1 of `row`: each from a row of its own, a long one over as many rows
+    // as it takes. Returns the row after the last. The lines a run writes on standard error
+    // below the screen stand there.
+    int putLines(int row, const std::vector<std::string>& lines);
 
     // The rows as the dump shows them: UTF-8, trailing blanks removed.
     std::vector<std::string> rows() const;
@@ -64,9 +69,13 @@ class ExpectedScreen {
     int infoRow_ = 0;
 };
 
+// `shown`, the 25 rows of a dump or of a terminal as UTF-8 text without trailing blanks, are
+// the rows of `expected`. The panel's information line has the program's own wording: its row
+// must hold a non-blank text of at most 80 columns.
+::testing::AssertionResult showsRows(const std::vector<std::string>& shown,
+                                     const ExpectedScreen& expected);
+
 // The run's standard output is exactly `bells` BEL bytes followed by the dump of `expected`.
-// The panel's information line has the program's own wording: its row must hold a non-blank
-// text of at most 80 columns.
 ::testing::AssertionResult showsScreen(const RunResult& run, const ExpectedScreen& expected,
                                        int bells = 0);
 

@@ -152,7 +152,8 @@ void readBoth(int output, int errors, RunResult& result) {
 }  // namespace
 
 RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
-                     const std::vector<std::string>& environment, bool withErrors) {
+                     const std::vector<std::string>& environment, StandardError errors) {
+    const bool withErrors = errors == StandardError::WithOutput;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     int errorFds[2] = {-1, -1};

@@ -53,12 +53,16 @@ struct RunResult {
 // an entry of the same name.
 std::vector<std::string> currentEnvironment(const std::vector<std::string>& extra = {});
 
+// Where a run's standard error goes: captured on its own, or into standard output's pipe.
+enum class StandardError { Apart, WithOutput };
+
 // Runs `words` (the first one looked up on PATH) in `directory` (none: this one) with
 // `environment`, standard input from /dev/null and standard output captured, and with it
-// standard error when `withErrors` is set (otherwise standard error is captured on its own).
+// standard error when `errors` says so (otherwise standard error is captured on its own).
 // A program that cannot start gives status -1.
 RunResult runProgram(const std::vector<std::string>& words, const std::string& directory,
-                     const std::vector<std::string>& environment, bool withErrors = false);
+                     const std::vector<std::string>& environment,
+                     StandardError errors = StandardError::Apart);
 
 // Runs the program under test with `args` (each one a separate word) in `directory`, standard
 // output and standard error each into a pipe of its own, standard input from /dev/null. `env`

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A terminal's grid of character cells: its size, and a place on it. Rows and columns count
-// from 1. The console model, the renderer and the hosts' terminals all speak of these.
+// The size of a terminal, and a place on it. Rows and columns count from 1. The console model,
+// the renderer and the hosts' terminals all speak of these.
 #pragma once
 
 namespace quenlo {
@@ -12,7 +12,7 @@ struct TerminalSize {
     bool operator==(const TerminalSize&) const = default;
 };
 
-// One cell of the grid.
+// The place of one cell.
 struct CellPlace {
     int row = 1;
     int column = 1;
