@@ -35,7 +35,7 @@ Display::Display(const Terminal& terminal, StandardOutput& output, const TextCon
 Display::~Display() {
     if (!writer_) return;
     writer_.reset();
-    terminal_.control.endLive();
+    terminal_.live.endLive();
 }
 
 void Display::start() {
@@ -51,9 +51,10 @@ void Display::start() {
 }
 
 void Display::startLive() {
-    size_ = terminal_.control.size();
-    terminal_.control.beginLive();
-    writer_ = std::make_unique<FrameWriter>(output_, terminal_.control, terminal_.colour);
+    size_ = terminal_.live.size();
+    terminal_.live.beginLive();
+    writer_ = std::make_unique<FrameWriter>(output_, terminal_.delivery, terminal_.queue,
+                                            terminal_.colour);
     writer_->start();
     showing_ = Showing::Live;
     setupWanted_ = true;
@@ -83,7 +84,7 @@ void Display::refresh() {
 
 void Display::redrawAll() {
     if (showing_ != Showing::Live) return;
-    size_ = terminal_.control.size();
+    size_ = terminal_.live.size();
     setupWanted_ = true;
 }
 
@@ -142,7 +143,7 @@ void Display::finish(std::optional<CellPlace> handBackAt) {
             // After a report the cursor stays where its text ended.
             showCells();
             placeCellCursor();
-            terminal_.control.endLive();
+            terminal_.live.endLive();
             break;
         case Showing::Dump:
             flushBells();
@@ -166,7 +167,7 @@ void Display::finishLive() {
     }
     writer_->finish(std::move(frame));
     writer_.reset();
-    terminal_.control.endLive();
+    terminal_.live.endLive();
 }
 
 std::string Display::backUpInDump() const {

@@ -48,7 +48,8 @@ struct Frame {
 
 class FrameWriter {
   public:
-    FrameWriter(StandardOutput& output, TerminalControl& control, bool colour);
+    // `queue`: where the terminal's queued output can be thrown away; null where it has none.
+    FrameWriter(StandardOutput& output, FrameDelivery& delivery, OutputQueue* queue, bool colour);
     // A writer still running is stopped.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -68,9 +69,12 @@ class FrameWriter {
     // Writes the frame, every cell drawn after a setup when `setup`, its bell when `bell`;
     // true when all of it was taken.
     bool write(const Frame& frame, bool setup, bool bell);
+    // The output still queued for the terminal thrown away; false where there is none to.
+    bool discardQueued();
 
     StandardOutput& output_;
-    TerminalControl& control_;
+    FrameDelivery& delivery_;
+    OutputQueue* const queue_;
     const bool colour_;
 
     std::mutex mutex_;

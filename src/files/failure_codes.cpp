@@ -44,8 +44,6 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
         case F::NameTooLong:
         case F::BadName:
             return 64;
-        case F::AlreadyOpen:
-            return 55;
         case F::NoHandle:
             if (operation == Op::OpenInput) return 53;
             if (operation == Op::OpenRandom) return 75;

@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/privileges.h"
 #include "support/test_support.h"
 
@@ -58,7 +59,7 @@ struct Conversion {
     TempDir dir;
     ScopedCwd cwd{dir.path()};
     FaultFileSystem files;
-    RecordingTerminal terminal;
+    FakeTerminal terminal;
 
     void configure(const std::string& list, const std::string& line2 = "two") {
         writeFile(dir / "q.cfg", configFile(sample::configuration(list, line2)));
@@ -152,7 +153,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         const RunResult result = r.run(c.commandLine);
         for (const int fd : {fds[0], fds[1], kPipeNumber}) ::close(fd);
         EXPECT_EQ(result.status, c.code);
-        EXPECT_EQ(r.terminal.errors(),
+        EXPECT_EQ(r.terminal.streams.errors(),
                   failureLine(c.code, c.subject, inRunDirectory(c.reason, r.dir.path())));
     }
 }
@@ -166,7 +167,7 @@ TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     const RunResult result = r.run();
     ::close(held);
     EXPECT_EQ(result.status, 70);
-    EXPECT_EQ(r.terminal.errors(), failureLine(70, ".", hostText(EWOULDBLOCK)));
+    EXPECT_EQ(r.terminal.streams.errors(), failureLine(70, ".", hostText(EWOULDBLOCK)));
 }
 
 TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
@@ -178,10 +179,10 @@ TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
               configFile(sample::configuration("../DIR.LST", std::string(6000, 'L'))));
     writeFile(dir / "DIR.LST", sample::list(1));
     FaultFileSystem files;
-    RecordingTerminal terminal;
+    FakeTerminal terminal;
     const RunResult result = runInProcess(files, terminal, dir / "medium", "../q.cfg");
     EXPECT_EQ(result.status, 61);
-    EXPECT_EQ(terminal.errors(), failureLine(61, "1.dat", hostText(ENOSPC)));
+    EXPECT_EQ(terminal.streams.errors(), failureLine(61, "1.dat", hostText(ENOSPC)));
 }
 
 }  // namespace

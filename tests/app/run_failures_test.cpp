@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "screen/glyphs.h"
 #include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/matches_pattern.h"
 #include "support/terminal_replay.h"
 #include "support/test_support.h"
@@ -31,11 +32,14 @@ using sample::dataName;
 struct Conversion {
     TempDir dir;
     FaultFileSystem files;
-    RecordingTerminal terminal;
+    FakeTerminal terminal;
     std::string line2;
 
     explicit Conversion(int records, std::string secondLine = "line two")
         : line2(std::move(secondLine)) {
+        // Every look at the clock a second later: every refresh may send a frame.
+        terminal.tick = 1000;
+        terminal.hasQueue = false;
         writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", line2)));
         writeFile(dir / "DIR.LST", sample::list(records));
     }
@@ -130,7 +134,7 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.code)));
         conversion.expectDataFiles(c.completeDataFiles, 3);
-        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
     }
 }
 
@@ -283,7 +287,7 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
         EXPECT_EQ(piped.reports, c.reports);
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.shown)));
-        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
         // Every file was closed, the failing ones included.
         EXPECT_EQ(conversion.files.calls(HostCall::Close),
                   conversion.files.calls(HostCall::OpenForReading) +
@@ -307,7 +311,7 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
                                           << c.stdoutTerminal << ", report " << c.plainReport);
         Conversion conversion(2);
-        conversion.terminal.setTerminals(c.stdinTerminal, c.stdoutTerminal);
+        conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
         conversion.files.inject(
             failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
         if (c.plainReport) {
@@ -315,7 +319,7 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         }
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 67);  // the box's code, also after a plain report
-        EXPECT_EQ(conversion.terminal.keyWaits(), c.keyWaits);
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), c.keyWaits);
         const auto prompt = result.output.find("\r\nHit any key to return to system");
         EXPECT_EQ(prompt != std::string::npos, c.keyWaits == 1);
         if (c.keyWaits == 1) {
@@ -407,15 +411,16 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
                 writeFile(conversion.dir / "DIR.LST",
                           sample::list(2) + record("", "D:\\X", "blank") + sample::list(1));
             }
-            conversion.terminal.setTerminals(false, streams.stdoutTerminal, streams.stderrTerminal);
+            conversion.terminal.streams.setTerminals(false, streams.stdoutTerminal,
+                                                     streams.stderrTerminal);
             for (const Fault& fault : c.faults) conversion.files.inject(fault);
             conversion.run(c.commandLine);
-            const std::vector<std::string> written = lines(conversion.terminal.errors());
+            const std::vector<std::string> written = lines(conversion.terminal.streams.errors());
             if (!c.patterns.empty()) {
                 const bool afterScreen = streams.stdoutTerminal && streams.stderrTerminal;
-                EXPECT_EQ(conversion.terminal.errorsAfterOutput(), afterScreen);
+                EXPECT_EQ(conversion.terminal.streams.errorsAfterOutput(), afterScreen);
             }
-            ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.errors();
+            ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.streams.errors();
             for (std::size_t i = 0; i < written.size(); ++i) {
                 EXPECT_THAT(written[i], MatchesPattern(c.patterns[i]));
             }
@@ -451,10 +456,10 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(6);
-        conversion.terminal.setTerminals(false, true);  // drawn live, so the cursor shows
+        conversion.terminal.streams.setTerminals(false, true);  // drawn live, so the cursor shows
         const std::string marker = conversion.dir / dataName(c.arrivesWith);
-        conversion.terminal.interruptWhen([&] { return c.arrivesWith == 0 || fileExists(marker); },
-                                          c.status);
+        conversion.terminal.events.interruptWhen(
+            [&] { return c.arrivesWith == 0 || fileExists(marker); }, c.status);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.status);
         conversion.expectDataFiles(c.complete, 6);
@@ -469,36 +474,40 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
         const std::string shownName =
             c.complete == 0 ? std::string(46, ' ') : " " + dataName(c.complete);
         EXPECT_EQ(shownRow(terminal, 9).substr(33, shownName.size()), expectedRow(shownName));
-        EXPECT_THAT(conversion.terminal.errors(), IsEmpty());
+        EXPECT_THAT(conversion.terminal.streams.errors(), IsEmpty());
     }
 }
 
 TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
     Conversion conversion(4);
     conversion.files.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, 1, "2.dat"));
-    conversion.terminal.interruptWhen([&] { return fileExists(conversion.dir / "2.dat"); }, 129);
+    conversion.terminal.events.interruptWhen([&] { return fileExists(conversion.dir / "2.dat"); },
+                                             129);
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 129);
     const PipedOutput piped = splitOutput(result);
     ASSERT_EQ(piped.rows.size(), 25u);
     EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(57)));
     conversion.expectDataFiles(1, 4);
-    EXPECT_THAT(lines(conversion.terminal.errors()),
+    EXPECT_THAT(lines(conversion.terminal.streams.errors()),
                 ::testing::ElementsAre(MatchesPattern(linePattern(57, "Device I/O error"))));
 }
 
 TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {
     Conversion conversion(2);
-    conversion.terminal.setTerminals(true, true);  // the console: the key wait would follow
+    conversion.terminal.streams.setTerminals(true, true);  // the console: the key wait would follow
     conversion.files.inject(failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
     conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
     // The interrupt comes once the report is on the screen.
-    conversion.terminal.interruptWhen(
-        [&] { return conversion.terminal.output().find("Permission denied") != std::string::npos; },
+    conversion.terminal.events.interruptWhen(
+        [&] {
+            return conversion.terminal.streams.output().find("Permission denied") !=
+                   std::string::npos;
+        },
         130);
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+    EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
     EXPECT_EQ(result.output.find("Hit any key"), std::string::npos);
     conversion.expectDataFiles(1, 2);
 }
@@ -529,22 +538,22 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         std::string list;
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
         writeFile(conversion.dir / "DIR.LST", list);
-        conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
+        conversion.terminal.streams.failAfterBytes(c.taken, c.outcome, "the device's reason");
         if (c.status == 130) {
-            conversion.terminal.interruptWhen(
+            conversion.terminal.events.interruptWhen(
                 [&] { return fileExists(conversion.dir / dataName(1)); }, 130);
         }
         const RunResult result = conversion.run(c.commandLine);
         EXPECT_EQ(result.status, c.status);
         EXPECT_LE(result.output.size(), c.taken);
-        EXPECT_EQ(conversion.terminal.writesAfterFailure(), 0);
+        EXPECT_EQ(conversion.terminal.streams.writesAfterFailure(), 0);
         for (int n = 1; n <= c.complete; ++n) {
             EXPECT_EQ(
                 readFile(conversion.dir / dataName(n)),
                 dataFile({"C:\\D\a" + std::to_string(n), "\a", conversion.line2, "three",
                           std::to_string(n) + ".htm", "file:///D:\\\a", "five", "six", "seven"}));
         }
-        const std::vector<std::string> written = lines(conversion.terminal.errors());
+        const std::vector<std::string> written = lines(conversion.terminal.streams.errors());
         ASSERT_FALSE(written.empty());
         const std::string text =
             c.outcome == OutputOutcome::Full ? "Disk full" : "Device I/O error";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -180,8 +181,8 @@ class LongListFileSystem : public FileSystem {
   public:
     static constexpr std::int64_t kLength = 2147483648LL + 1000;
     OpenResult openForReading(const HostPath&) override { return {}; }
-    OpenResult openForWriting(const HostPath&, const std::function<bool(const FileId&)>&) override {
-        return {{HostFailure::AccessDenied, {}}};
+    OpenResult openForWriting(const HostPath&) override {
+        return OpenResult::failed({HostFailure::AccessDenied, {}});
     }
     IoResult readAt(FileHandle, std::int64_t offset, std::span<char> buffer) override {
         const auto count =

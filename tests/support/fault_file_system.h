@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "host/native_host.h"
-#include "support/recording_terminal.h"
-#include "support/test_support.h"
 
 namespace quenlo::test {
 
@@ -97,8 +95,7 @@ class FaultFileSystem : public FileSystem {
     std::vector<std::size_t> writeSizes(std::string_view file) const;
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -118,22 +115,5 @@ class FaultFileSystem : public FileSystem {
     std::map<std::pair<HostCall, std::string>, int> counts_;  // "" counts every file
     std::map<std::string, std::vector<std::size_t>> writes_;
 };
-
-// Makes `directory` the current directory for the lifetime of the guard.
-class ScopedCwd {
-  public:
-    explicit ScopedCwd(const std::string& directory);
-    ~ScopedCwd();
-    ScopedCwd(const ScopedCwd&) = delete;
-    ScopedCwd& operator=(const ScopedCwd&) = delete;
-
-  private:
-    std::string previous_;
-};
-
-// A whole run in this process, in `directory`, on `files` and `terminal`: the exit status and
-// what went to standard output.
-RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
-                       const std::string& directory, std::string_view commandLine);
 
 }  // namespace quenlo::test

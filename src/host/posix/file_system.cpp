@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "host/posix/failure.h"
@@ -33,6 +34,10 @@ OpenResult failed(HostStatus status) {
 // name may hold.
 bool isLongName(const HostPath& path) {
     return path.form == NameForm::Long;
+}
+
+FileId identityOf(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 }  // namespace
@@ -63,42 +68,44 @@ int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mod
     return fd;
 }
 
-// Opens an existing file for writing, never through a symbolic link. The identity check
-// follows a link, so that a link to a file open already is caught as that file. `known` is
-// the file's status when the caller has just taken it.
-OpenResult PosixFileSystem::openExisting(const std::string& path,
-                                         const std::function<bool(const FileId&)>& isOpenAlready,
-                                         const struct stat* known) {
-    struct stat st {};
-    const bool looked = known != nullptr || ::stat(path.c_str(), &st) == 0;
-    if (looked) {
-        if (known != nullptr) st = *known;
-        if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
-        if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino)})) {
-            return failed({HostFailure::AlreadyOpen, {}});
-        }
-    }
+// Opens an existing file for writing, never through a symbolic link, and tells which file it
+// is: the file opened, or the one a link leads to. `known` is the file's status when the
+// caller has just taken it.
+OpenResult PosixFileSystem::openExisting(const std::string& path, const struct stat* known) {
+    if (known != nullptr && S_ISDIR(known->st_mode)) return failed(statusFromErrno(EISDIR));
     const int fd = openRetrying(path, O_WRONLY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         struct stat link {};
         if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return failed({HostFailure::SymbolicLink, std::strerror(error)});
+            // What the link leads to, so that a link to a file open already is caught as that
+            // file.
+            struct stat target {};
+            std::optional<FileId> leadsTo;
+            if (::stat(path.c_str(), &target) == 0) leadsTo = identityOf(target);
+            return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
         }
         return failed(statusFromErrno(error));
     }
+    struct stat st {};
+    if (known != nullptr) {
+        st = *known;
+    } else if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        calls_.close(fd);
+        return failed(statusFromErrno(error));
+    }
     // Only a regular file has a length to cut the new content to.
-    const bool regular = looked && S_ISREG(st.st_mode);
-    return OpenResult::opened(FileHandle{fd}, regular ? static_cast<std::uint64_t>(st.st_size) : 0);
+    const std::uint64_t length = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return OpenResult::opened(FileHandle{fd}, length, identityOf(st));
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     OpenResult opened = openResolved(path);
     // A name not found says where it was looked for, and what maps its drive.
-    if (opened.failure == HostFailure::FileNotFound ||
-        opened.failure == HostFailure::PathNotFound) {
-        opened.reason = notFoundReason(opened.reason, path, lookup_.drives());
+    if (opened.status.failure == HostFailure::FileNotFound ||
+        opened.status.failure == HostFailure::PathNotFound) {
+        opened.status.reason = notFoundReason(opened.status.reason, path, lookup_.drives());
     }
     return opened;
 }
@@ -119,21 +126,18 @@ OpenResult PosixFileSystem::openResolved(const HostPath& path) {
     return OpenResult::opened(FileHandle{fd.release()});
 }
 
-OpenResult PosixFileSystem::openForWriting(
-    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult PosixFileSystem::openForWriting(const HostPath& path) {
     if (isLongName(path)) return failed({HostFailure::BadName, {}});
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();
-    if (resolved.exists) {
-        return openExisting(full, isOpenAlready, resolved.status ? &*resolved.status : nullptr);
-    }
+    if (resolved.exists) return openExisting(full, resolved.status ? &*resolved.status : nullptr);
     // After a file that was there already, the next one most likely is too (a run over the
     // files of an earlier one): it is looked at first, rather than tried to be created.
     if (expectExisting_) {
         struct stat st {};
-        if (::stat(full.c_str(), &st) == 0) return openExisting(full, isOpenAlready, &st);
-        if (errno != ENOENT) return openExisting(full, isOpenAlready);
+        if (::stat(full.c_str(), &st) == 0) return openExisting(full, &st);
+        if (errno != ENOENT) return openExisting(full);
         expectExisting_ = false;
     }
     // Exclusively: a file of that name that appeared since is opened the careful way.
@@ -143,7 +147,7 @@ OpenResult PosixFileSystem::openForWriting(
     }
     if (errno != EEXIST) return failed(lastStatus());
     expectExisting_ = true;
-    return openExisting(full, isOpenAlready);
+    return openExisting(full);
 }
 
 IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
@@ -199,7 +203,7 @@ HostStatus PosixFileSystem::close(FileHandle handle) {
 FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
     if (::fstat(descriptor(handle), &st) != 0) return {};
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return identityOf(st);
 }
 
 HostStatus PosixFileSystem::lockWorkingDirectory() {

@@ -22,8 +22,7 @@ class PosixFileSystem : public FileSystem {
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -37,9 +36,7 @@ class PosixFileSystem : public FileSystem {
     OpenResult openResolved(const HostPath& path);
     // Opens `path`, again when the call was interrupted.
     int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
-    OpenResult openExisting(const std::string& path,
-                            const std::function<bool(const FileId&)>& isOpenAlready,
-                            const struct stat* known = nullptr);
+    OpenResult openExisting(const std::string& path, const struct stat* known = nullptr);
 
     const PosixCalls& calls_;
     NameLookup lookup_;

@@ -107,7 +107,7 @@ void PosixTerminal::setRestore(std::string_view bytes) {
     storeRestoreBytes(bytes);
 }
 
-bool PosixTerminal::discardQueuedOutput() {
+bool PosixTerminal::discard() {
     return discardLiveOutput();
 }
 
@@ -124,6 +124,10 @@ std::thread PosixTerminal::startThread(std::function<void()> body) {
     // The new thread takes this thread's signal mask, which is this one's own again after.
     const HeldSignals held;
     return std::thread(std::move(body));
+}
+
+Terminal PosixTerminal::terminal() {
+    return Terminal{*this, *this, *this, *this, this, nullptr, colourWanted()};
 }
 
 bool colourWanted() {

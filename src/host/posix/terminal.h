@@ -8,7 +8,11 @@
 
 namespace quenlo {
 
-class PosixTerminal : public StandardStreams, public TerminalControl {
+class PosixTerminal : public StandardStreams,
+                      public ProcessEvents,
+                      public LiveDrawing,
+                      public FrameDelivery,
+                      public OutputQueue {
   public:
     PosixTerminal();
     // `calls` is the system's own table but in tests that script the system's answers. The
@@ -25,12 +29,15 @@ class PosixTerminal : public StandardStreams, public TerminalControl {
     void beginLive() override;
     void endLive() override;
     void setRestore(std::string_view bytes) override;
-    bool discardQueuedOutput() override;
+    bool discard() override;
     void setInterruptHandling(InterruptHandling mode) override;
     TerminalEvents takeEvents() override;
     void waitForKey() override;
     // The thread starts with every handled signal blocked, so they are met on the run's thread.
     std::thread startThread(std::function<void()> body) override;
+
+    // Every role of this terminal, as a run is given it.
+    Terminal terminal();
 
   private:
     const PosixCalls& calls_;

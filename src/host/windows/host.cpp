@@ -12,12 +12,12 @@
 
 namespace quenlo {
 
+struct NativeHost::TerminalParts {
+    WindowsTerminal terminal;
+};
+
 NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
-    auto terminal = std::make_unique<WindowsTerminal>();
-    control_ = terminal.get();
-    if (terminal->showsCellsOnly()) cells_ = terminal.get();
-    streams_ = std::move(terminal);
-    colour_ = colourWanted();
+    terminal_ = std::make_unique<TerminalParts>();
     // The command line as the system keeps it: the C runtime's words would have lost the
     // blanks and quotes as typed, and their characters outside the ANSI code page. The
     // configuration file is opened by the system's own text of its name.
@@ -27,6 +27,12 @@ NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
     argumentText_ = argument.text();
     files_ = std::make_unique<WindowsFileSystem>(std::move(argument));
     style_ = CommandLineStyle::Windows;
+}
+
+NativeHost::~NativeHost() = default;
+
+Terminal NativeHost::terminal() {
+    return terminal_->terminal.terminal();
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {

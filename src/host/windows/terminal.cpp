@@ -401,11 +401,6 @@ void WindowsTerminal::setRestore(std::string_view bytes) {
     c.restore.assign(bytes);
 }
 
-bool WindowsTerminal::discardQueuedOutput() {
-    // A console has no queue of output on its way: what was written is shown.
-    return false;
-}
-
 void WindowsTerminal::setInterruptHandling(InterruptHandling mode) {
     Console& c = console();
     installHandler(c);
@@ -434,6 +429,12 @@ TerminalEvents WindowsTerminal::takeEvents() {
 
 std::thread WindowsTerminal::startThread(std::function<void()> body) {
     return std::thread(std::move(body));
+}
+
+Terminal WindowsTerminal::terminal() {
+    // A console has no queue of output on its way: what was written is shown.
+    return Terminal{*this,         *this, *this, *this, nullptr, showsCellsOnly() ? this : nullptr,
+                    colourWanted()};
 }
 
 bool colourWanted() {

@@ -16,7 +16,11 @@
 
 namespace quenlo {
 
-class WindowsTerminal : public StandardStreams, public TerminalControl, public CellConsole {
+class WindowsTerminal : public StandardStreams,
+                        public ProcessEvents,
+                        public LiveDrawing,
+                        public FrameDelivery,
+                        public CellConsole {
   public:
     WindowsTerminal();
 
@@ -32,7 +36,6 @@ class WindowsTerminal : public StandardStreams, public TerminalControl, public C
     void beginLive() override;
     void endLive() override;
     void setRestore(std::string_view bytes) override;
-    bool discardQueuedOutput() override;
     void setInterruptHandling(InterruptHandling mode) override;
     // A change of the console window's size is noticed at most every tenth of a second.
     TerminalEvents takeEvents() override;
@@ -44,6 +47,10 @@ class WindowsTerminal : public StandardStreams, public TerminalControl, public C
     bool showsCellsOnly();
     void showCells(std::span<const ConsoleCell> cells) override;
     void placeCursor(CellPlace at, std::uint8_t attribute) override;
+
+    // Every role of this terminal, as a run is given it: a console of cells only where it
+    // shows cells only.
+    Terminal terminal();
 };
 
 // Whether colour sequences are wanted: NO_COLOR is not set, or set to the empty text.

@@ -15,7 +15,7 @@
 
 #include "files/file_table.h"
 #include "support/expected_screen.h"
-#include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/raised_code.h"
 #include "support/scripted_calls.h"
 #include "support/test_support.h"
@@ -54,13 +54,12 @@ struct Scripted {
     FileHandle open(const std::string& name, const std::string& bytes) {
         test::writeFile(dir / name, bytes);
         const OpenResult opened = files.openForReading(HostPath{false, {name}});
-        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        EXPECT_EQ(opened.status.failure, HostFailure::None) << opened.status.reason;
         return opened.handle;
     }
     FileHandle create(const std::string& name) {
-        const OpenResult opened =
-            files.openForWriting(HostPath{false, {name}}, [](const FileId&) { return false; });
-        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        const OpenResult opened = files.openForWriting(HostPath{false, {name}});
+        EXPECT_EQ(opened.status.failure, HostFailure::None) << opened.status.reason;
         return opened.handle;
     }
 };

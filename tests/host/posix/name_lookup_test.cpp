@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/test_support.h"
 
 namespace quenlo {

@@ -516,17 +516,17 @@ TEST(PosixTerminal, QueuedOutputIsThrownAwayOnlyWhileDrawingLive) {
     ASSERT_GE(pty.slave, 0);
     Child child(
         [](PosixTerminal& host) {
-            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            Child::tell(host.discard() ? "thrown|" : "kept|");
             host.setInterruptHandling(InterruptHandling::Record);
             host.beginLive();
             // More than the terminal's queue holds, while nothing reads the terminal.
             const OutputResult frame = host.writeStdout(std::string(1 << 20, 'f'));
             Child::tell(frame.outcome == OutputOutcome::Withheld ? "withheld|" : "written|");
-            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            Child::tell(host.discard() ? "thrown|" : "kept|");
             const OutputResult last = host.writeStdout("final");
             Child::tell(last.outcome == OutputOutcome::Written ? "written|" : "withheld|");
             host.endLive();
-            Child::tell(host.discardQueuedOutput() ? "thrown|" : "kept|");
+            Child::tell(host.discard() ? "thrown|" : "kept|");
             ::pause();
         },
         pty.slave);
