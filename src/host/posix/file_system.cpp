@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -42,47 +41,28 @@ FileId identityOf(const struct stat& st) {
 
 }  // namespace
 
-std::string environmentDrive(char drive) {
-    // The variable's letter in capitals or in small letters, the capital one first.
-    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
-        const std::string name = driveVariable(letter);
-        if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
-}
-
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
-    : calls_(calls), lookup_(std::move(drives)) {}
+    : calls_(calls), lookup_(std::move(drives), calls) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
-
-int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) const {
-    int fd;
-    do {
-        fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 // Opens an existing file for writing, never through a symbolic link, and tells which file it
 // is: the file opened, or the one a link leads to. `known` is the file's status when the
 // caller has just taken it.
 OpenResult PosixFileSystem::openExisting(const std::string& path, const struct stat* known) {
     if (known != nullptr && S_ISDIR(known->st_mode)) return failed(statusFromErrno(EISDIR));
-    const int fd = openRetrying(path, O_WRONLY | O_NOFOLLOW);
+    const int fd = openRetrying(calls_, path, O_WRONLY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         struct stat link {};
-        if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (error == ELOOP && calls_.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             // What the link leads to, so that a link to a file open already is caught as that
             // file.
             struct stat target {};
             std::optional<FileId> leadsTo;
-            if (::stat(path.c_str(), &target) == 0) leadsTo = identityOf(target);
+            if (calls_.stat(path.c_str(), &target) == 0) leadsTo = identityOf(target);
             return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
         }
         return failed(statusFromErrno(error));
@@ -90,7 +70,7 @@ OpenResult PosixFileSystem::openExisting(const std::string& path, const struct s
     struct stat st {};
     if (known != nullptr) {
         st = *known;
-    } else if (::fstat(fd, &st) != 0) {
+    } else if (calls_.fstat(fd, &st) != 0) {
         const int error = errno;
         calls_.close(fd);
         return failed(statusFromErrno(error));
@@ -105,7 +85,7 @@ OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     // A name not found says where it was looked for, and what maps its drive.
     if (opened.status.failure == HostFailure::FileNotFound ||
         opened.status.failure == HostFailure::PathNotFound) {
-        opened.status.reason = notFoundReason(opened.status.reason, path, lookup_.drives());
+        opened.status.reason = notFoundReason(calls_, opened.status.reason, path, lookup_.drives());
     }
     return opened;
 }
@@ -118,11 +98,12 @@ OpenResult PosixFileSystem::openResolved(const HostPath& path) {
     std::string full = resolved.full();
     // As the host sees it: a name ending in a separator names a directory.
     if (path.endsWithSeparator) full.push_back('/');
-    Descriptor fd(openRetrying(full, O_RDONLY), {&calls_});
+    Descriptor fd(openRetrying(calls_, full, O_RDONLY), {&calls_});
     if (!fd) return failed(lastStatus());
     // POSIX lets a program open a directory for reading; the program wants a file.
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+    if (calls_.fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+        return failed(statusFromErrno(EISDIR));
     return OpenResult::opened(FileHandle{fd.release()});
 }
 
@@ -136,12 +117,12 @@ OpenResult PosixFileSystem::openForWriting(const HostPath& path) {
     // files of an earlier one): it is looked at first, rather than tried to be created.
     if (expectExisting_) {
         struct stat st {};
-        if (::stat(full.c_str(), &st) == 0) return openExisting(full, &st);
+        if (calls_.stat(full.c_str(), &st) == 0) return openExisting(full, &st);
         if (errno != ENOENT) return openExisting(full);
         expectExisting_ = false;
     }
     // Exclusively: a file of that name that appeared since is opened the careful way.
-    const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    const int fd = openRetrying(calls_, full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
         return OpenResult::opened(FileHandle{fd});
     }
@@ -186,7 +167,7 @@ HostStatus PosixFileSystem::truncate(FileHandle handle, std::uint64_t length) {
         const int error = errno;
         // A FIFO or a device has no content to cut: it is written as it is.
         struct stat st {};
-        if (error == EINVAL && ::fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error == EINVAL && calls_.fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
             return {};
         }
         return statusFromErrno(error);
@@ -202,14 +183,14 @@ HostStatus PosixFileSystem::close(FileHandle handle) {
 
 FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
-    if (::fstat(descriptor(handle), &st) != 0) return {};
+    if (calls_.fstat(descriptor(handle), &st) != 0) return {};
     return identityOf(st);
 }
 
 HostStatus PosixFileSystem::lockWorkingDirectory() {
     if (lock_) return {};  // held already, until this object goes
     // Without the directory open there is no lock to take: the run goes on without one.
-    Descriptor directory(openRetrying(".", O_RDONLY | O_DIRECTORY), {&calls_});
+    Descriptor directory(openRetrying(calls_, ".", O_RDONLY | O_DIRECTORY), {&calls_});
     if (!directory) return {};
     while (calls_.flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;

@@ -6,6 +6,7 @@
 
 #include "host/file_system.h"
 #include "host/posix/calls.h"
+#include "host/posix/drives.h"
 #include "host/posix/name_lookup.h"
 
 namespace quenlo {
@@ -34,8 +35,6 @@ class PosixFileSystem : public FileSystem {
   private:
     // Opens the file `path` resolves to for reading.
     OpenResult openResolved(const HostPath& path);
-    // Opens `path`, again when the call was interrupted.
-    int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
     OpenResult openExisting(const std::string& path, const struct stat* known = nullptr);
 
     const PosixCalls& calls_;
@@ -43,8 +42,5 @@ class PosixFileSystem : public FileSystem {
     Descriptor lock_;              // the current directory, locked
     bool expectExisting_ = false;  // the last data file to be created was there already
 };
-
-// The directory the environment maps `drive` ('A' to 'Z') onto, or empty.
-std::string environmentDrive(char drive);
 
 }  // namespace quenlo

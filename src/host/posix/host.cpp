@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "host/posix/host.h"
+
 #include "host/command_line.h"
 #include "host/native_host.h"
 #include "host/posix/file_system.h"
 #include "host/posix/process.h"
-#include "host/posix/terminal.h"
 
 namespace quenlo {
 
@@ -14,7 +15,7 @@ struct NativeHost::TerminalParts {
 NativeHost::NativeHost(int argc, char** argv) {
     // Before any file is opened: closed standard descriptors on /dev/null, SIGPIPE and
     // SIGXFSZ ignored.
-    preparePosixProcess();
+    preparePosixProcess(systemCalls());
     files_ = std::make_unique<PosixFileSystem>();
     terminal_ = std::make_unique<TerminalParts>();
     argumentText_ = joinedWords(argc, argv);

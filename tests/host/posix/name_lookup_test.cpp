@@ -154,12 +154,13 @@ TEST(DataFileSpellings, DenseAndSparseNumbersAreKnown) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         for (const std::string& name : c.names) writeFile(dir / name, "x");
-        DataFileSpellings spellings;
-        ASSERT_TRUE(spellings.read(dir.path()));
-        for (std::uint32_t n : c.known) EXPECT_TRUE(spellings.has(n)) << n;
-        for (std::uint32_t n : c.unknown) EXPECT_FALSE(spellings.has(n)) << n;
+        const std::optional<DataFileSpellings> spellings =
+            DataFileSpellings::read(systemCalls(), dir.path());
+        ASSERT_TRUE(spellings.has_value());
+        for (std::uint32_t n : c.known) EXPECT_TRUE(spellings->has(n)) << n;
+        for (std::uint32_t n : c.unknown) EXPECT_FALSE(spellings->has(n)) << n;
     }
-    EXPECT_FALSE(DataFileSpellings().read("/nonexistent/directory"));
+    EXPECT_FALSE(DataFileSpellings::read(systemCalls(), "/nonexistent/directory").has_value());
 }
 
 // A data file is found as it is spelt: exactly first, then the first other spelling in byte
