@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What a failure names and why, on the one line a script reads on standard error: the file as
 // the user gave it, or the record, and the host's own words for the failure. Whole runs in
-// this process, each in a fresh directory.
+// this process, each in a fresh directory, on the POSIX host's files with faults of the system
+// scripted on its system calls; the screen's dump on standard output beside the line.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,11 +15,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
-#include "support/fault_file_system.h"
+#include "host/posix/file_system.h"
 #include "support/in_process.h"
 #include "support/privileges.h"
+#include "support/scripted_calls.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -58,7 +62,8 @@ std::string failureLine(ErrorCode code, const std::string& subject, const std::s
 struct Conversion {
     TempDir dir;
     ScopedCwd cwd{dir.path()};
-    FaultFileSystem files;
+    ScriptedCalls calls;
+    PosixFileSystem files{[](char) { return std::string(); }, calls.table()};
     FakeTerminal terminal;
 
     void configure(const std::string& list, const std::string& line2 = "two") {
@@ -105,11 +110,9 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          [](Conversion& r) {
              r.configure("dir.lst");
              writeFile(r.dir / "DIR.LST", sample::list(2));
-             Fault fault = failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 1, "DIR.LST");
-             fault.reason = "Input/output error";
-             r.files.inject(fault);
+             r.calls.scriptOn(Call::Pread, "DIR.LST", {failWith(EIO)});
          },
-         "q.cfg", 57, "dir.lst", "Input/output error"},
+         "q.cfg", 57, "dir.lst", hostText(EIO)},
         {"a list that cannot be positioned: a pipe, under a number of its own",
          [](Conversion& r) { r.configure("/proc/self/fd/250"); }, "q.cfg", 63, "/proc/self/fd/250",
          hostText(ESPIPE)},
@@ -129,9 +132,8 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          [](Conversion& r) {
              r.configure("DIR.LST");
              writeFile(r.dir / "DIR.LST", sample::list(3));
-             Fault full = partialWrite("2.dat", 100, HostFailure::DiskFull);
-             full.reason = hostText(ENOSPC);
-             r.files.inject(full);
+             // The medium takes a few bytes of it, then is full.
+             r.calls.scriptOn(Call::Write, "2.dat", {onlyBytes(10), failWith(ENOSPC)});
          },
          "q.cfg", 61, "2.dat", hostText(ENOSPC)},
         {"a data file that is a symbolic link",
@@ -155,6 +157,11 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         EXPECT_EQ(result.status, c.code);
         EXPECT_EQ(r.terminal.streams.errors(),
                   failureLine(c.code, c.subject, inRunDirectory(c.reason, r.dir.path())));
+        // The screen went to standard output, not a terminal: its 25 lines, the box's code in
+        // them.
+        const std::vector<std::string> rows = result.rows();
+        ASSERT_EQ(rows.size(), 25u) << result.output;
+        EXPECT_THAT(rows[14], ::testing::HasSubstr("[ " + std::to_string(c.code) + " ]"));
     }
 }
 
@@ -178,7 +185,7 @@ TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
     writeFile(dir / "q.cfg",
               configFile(sample::configuration("../DIR.LST", std::string(6000, 'L'))));
     writeFile(dir / "DIR.LST", sample::list(1));
-    FaultFileSystem files;
+    PosixFileSystem files;
     FakeTerminal terminal;
     const RunResult result = runInProcess(files, terminal, dir / "medium", "../q.cfg");
     EXPECT_EQ(result.status, 61);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Whole runs in this process against a real temporary directory, with host failures injected:
+// Whole runs in this process against a real temporary directory, on the POSIX host's files
+// with faults of the system scripted on its system calls:
 // the code shown, the exit status, the data files left, and the plain report of a failure
 // that comes while the run is ending; the line each failure writes to standard error; an
 // interrupt during the walk; a standard output that fails.
@@ -7,15 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "host/posix/file_system.h"
 #include "screen/glyphs.h"
-#include "support/fault_file_system.h"
 #include "support/in_process.h"
 #include "support/matches_pattern.h"
+#include "support/scripted_calls.h"
 #include "support/terminal_replay.h"
 #include "support/test_support.h"
 
@@ -27,11 +30,28 @@ using ::testing::IsEmpty;
 
 using sample::dataName;
 
+// One fault of the system: the calls of `call` on the file `name` answer `answers`, then
+// what `then` says.
+struct SystemFault {
+    Call call;
+    std::string name;
+    std::vector<Answer> answers;
+    Then then = Then::RealCalls;
+};
+
+// The `nth` call of `call` on `name` fails with `error`.
+SystemFault failing(Call call, std::string name, int error, int nth = 1) {
+    std::vector<Answer> answers(static_cast<std::size_t>(nth - 1));
+    answers.push_back(failWith(error));
+    return {call, std::move(name), std::move(answers)};
+}
+
 // One conversion: a temporary directory with q.cfg and DIR.LST, and the files and terminal it
 // runs on.
 struct Conversion {
     TempDir dir;
-    FaultFileSystem files;
+    ScriptedCalls calls;
+    PosixFileSystem files{[](char) { return std::string(); }, calls.table()};
     FakeTerminal terminal;
     std::string line2;
 
@@ -42,6 +62,9 @@ struct Conversion {
         terminal.hasQueue = false;
         writeFile(dir / "q.cfg", configFile(sample::configuration("DIR.LST", line2)));
         writeFile(dir / "DIR.LST", sample::list(records));
+    }
+    void inject(const SystemFault& fault) {
+        calls.scriptOn(fault.call, fault.name, fault.answers, fault.then);
     }
     std::string expectedDataFile(int n) const { return sample::expectedDataFile(n, line2); }
     RunResult run(std::string_view commandLine = "q.cfg") {
@@ -99,34 +122,30 @@ std::string shownCode(ErrorCode code) {
 TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
     struct Case {
         const char* what;
-        Fault fault;
+        SystemFault fault;
         ErrorCode code;
         int completeDataFiles;
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
-        {"configuration open locked", failCall(H::OpenForReading, F::Locked, 1, "q.cfg"), 70, 0},
-        {"configuration read refused", failCall(H::Read, F::AccessDenied, 1, "q.cfg"), 75, 0},
-        {"configuration read fails", failCall(H::Read, F::DeviceFailure, 1, "q.cfg"), 57, 0},
-        {"list open out of handles", failCall(H::OpenForReading, F::NoHandle, 1, "DIR.LST"), 75, 0},
-        {"list open locked", failCall(H::OpenForReading, F::Locked, 1, "DIR.LST"), 70, 0},
-        {"list read fails", failCall(H::ReadAt, F::DeviceFailure, 1, "DIR.LST"), 57, 0},
-        {"data file out of handles", failCall(H::OpenForWriting, F::NoHandle, 1, "2.dat"), 67, 1},
-        {"data file directory full", failCall(H::OpenForWriting, F::DirectoryFull, 1, "2.dat"), 67,
-         1},
-        {"data file refused", failCall(H::OpenForWriting, F::AccessDenied, 1, "3.dat"), 75, 2},
-        {"data file write-protected", failCall(H::OpenForWriting, F::WriteProtected, 1, "1.dat"),
-         70, 0},
-        {"data file store refused", failCall(H::Write, F::AccessDenied, 1, "2.dat"), 75, 1},
-        {"data file device fault", failCall(H::Write, F::DeviceFailure, 1, "2.dat"), 57, 1},
-        {"data file medium full", failCall(H::Write, F::DiskFull, 1, "2.dat"), 61, 1},
-        {"data file close refused", failCall(H::Close, F::Locked, 1, "3.dat"), 70, 3},
+        {"configuration open locked", failing(Call::Open, "q.cfg", EAGAIN), 70, 0},
+        {"configuration read refused", failing(Call::Read, "q.cfg", EACCES), 75, 0},
+        {"configuration read fails", failing(Call::Read, "q.cfg", EIO), 57, 0},
+        {"list open out of handles", failing(Call::Open, "DIR.LST", EMFILE), 75, 0},
+        {"list open locked", failing(Call::Open, "DIR.LST", EAGAIN), 70, 0},
+        {"list read fails", failing(Call::Pread, "DIR.LST", EIO), 57, 0},
+        {"data file out of handles", failing(Call::Open, "2.dat", EMFILE), 67, 1},
+        {"data file directory full", failing(Call::Open, "2.dat", EMLINK), 67, 1},
+        {"data file refused", failing(Call::Open, "3.dat", EACCES), 75, 2},
+        {"data file write-protected", failing(Call::Open, "1.dat", EROFS), 70, 0},
+        {"data file store refused", failing(Call::Write, "2.dat", EACCES), 75, 1},
+        {"data file device fault", failing(Call::Write, "2.dat", EIO), 57, 1},
+        {"data file medium full", failing(Call::Write, "2.dat", ENOSPC), 61, 1},
+        {"data file close refused", failing(Call::Close, "3.dat", EAGAIN), 70, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(3);
-        conversion.files.inject(c.fault);
+        conversion.inject(c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
         const PipedOutput piped = splitOutput(result);
@@ -140,36 +159,42 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
 
 TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeeded) {
     const std::string sevenLines = configFile(sample::configuration("DIR.LST", "line two"));
+    // The first read of the configuration delivers `delivered` bytes, every one after fails.
     auto configurationRead = [&](std::size_t delivered) {
-        Fault fault = failCall(HostCall::Read, HostFailure::DeviceFailure, 1, "q.cfg");
-        fault.accepted = delivered;
-        fault.repeats = true;
-        return fault;
+        return SystemFault{
+            Call::Read, "q.cfg", {onlyBytes(delivered), failWith(EIO)}, Then::RepeatLast};
+    };
+    // The byte at `offset` of DIR.LST, and `length` bytes from it, cannot be read.
+    struct BadSpot {
+        off_t offset;
+        off_t length = 1;
     };
     struct Case {
         const char* what;
-        Fault fault;
+        std::optional<BadSpot> spot;
+        std::optional<SystemFault> fault;
         ErrorCode code;
         int completeDataFiles;
     };
     constexpr int kRecords = 1000;
     const Case cases[] = {
-        {"a bad spot in the first record", badSpot("DIR.LST", 20), 57, 0},
-        {"a bad spot in record 51's disk path", badSpot("DIR.LST", 96 * 50 + 40), 57, 50},
-        {"a bad spot in byte 96 of record 50, never read", badSpot("DIR.LST", 96 * 50 - 1), 0,
+        {"a bad spot in the first record", BadSpot{20}, std::nullopt, 57, 0},
+        {"a bad spot in record 51's disk path", BadSpot{96 * 50 + 40}, std::nullopt, 57, 50},
+        {"a bad spot in byte 96 of record 50, never read", BadSpot{96 * 50 - 1}, std::nullopt, 0,
          kRecords},
-        {"a bad spot in record 730, past the first 64 KiB", badSpot("DIR.LST", 70000, 100), 57,
+        {"a bad spot in record 730, past the first 64 KiB", BadSpot{70000, 100}, std::nullopt, 57,
          729},
-        {"the configuration fails after its seven lines", configurationRead(sevenLines.size()), 0,
-         kRecords},
-        {"the configuration fails inside its seventh line",
+        {"the configuration fails after its seven lines", std::nullopt,
+         configurationRead(sevenLines.size()), 0, kRecords},
+        {"the configuration fails inside its seventh line", std::nullopt,
          configurationRead(sevenLines.size() - 4), 57, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(kRecords);
         writeFile(conversion.dir / "q.cfg", sevenLines + "eight\r\nnine\r\n");
-        conversion.files.inject(c.fault);
+        if (c.spot) conversion.calls.badSpot("DIR.LST", c.spot->offset, c.spot->length, EIO);
+        if (c.fault) conversion.inject(*c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
         const PipedOutput piped = splitOutput(result);
@@ -191,25 +216,25 @@ TEST(RunReads, AListIsReadFromTheHostOnceFor64KiBOfIt) {
     const RunResult result = conversion.run();
     ASSERT_EQ(result.status, 0) << result.output;
     conversion.expectDataFiles(5000, 5000);
-    EXPECT_GE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 8);
-    EXPECT_LE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 9);
+    EXPECT_GE(conversion.calls.count(Call::Pread, "DIR.LST"), 8);
+    EXPECT_LE(conversion.calls.count(Call::Pread, "DIR.LST"), 9);
 }
 
 TEST(RunFailures, ADirectoryLockedByAnotherRunIs70BeforeAnyDataFile) {
     Conversion conversion(3);
-    Fault locked = failCall(HostCall::LockDirectory, HostFailure::Locked);
-    locked.reason = "Resource temporarily unavailable";
-    conversion.files.inject(locked);
+    conversion.calls.script(Call::Flock, {failWith(EWOULDBLOCK)});
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 70);
     const PipedOutput piped = splitOutput(result);
     ASSERT_EQ(piped.rows.size(), 25u);
     EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(70)));
     conversion.expectDataFiles(0, 3);
-    EXPECT_EQ(conversion.files.calls(HostCall::OpenForWriting), 0);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "1.dat"), 0);
     // The lock is asked for once the list is open, before the first record is read.
-    EXPECT_EQ(conversion.files.calls(HostCall::ReadAt), 0);
-    EXPECT_EQ(conversion.files.calls(HostCall::OpenForReading), 2);
+    EXPECT_EQ(conversion.calls.count(Call::Pread), 0);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "q.cfg"), 1);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "DIR.LST"), 1);
+    EXPECT_EQ(conversion.calls.count(Call::Flock), 1);
 }
 
 TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
@@ -228,7 +253,11 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(4, std::string(c.lineLength, 'L'));
-        conversion.files.inject(partialWrite("2.dat", c.accepted, HostFailure::None, c.nth));
+        // The medium takes the stores before the failing one, then `accepted` bytes of it.
+        std::vector<Answer> writes(static_cast<std::size_t>(c.nth - 1));
+        if (c.accepted > 0) writes.push_back(onlyBytes(c.accepted));
+        writes.push_back(failWith(ENOSPC));
+        conversion.inject({Call::Write, "2.dat", writes});
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 61);
         const PipedOutput piped = splitOutput(result);
@@ -244,35 +273,30 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
 TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     struct Case {
         const char* what;
-        std::vector<Fault> faults;
+        std::vector<SystemFault> faults;
         std::string secondLine;
         ErrorCode shown;                   // the code in the error box, and the exit status
         std::vector<std::string> reports;  // the plain reports, in order
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
         {"the data file left open fails to close",
-         {failCall(H::Write, F::DeviceFailure, 1, "1.dat"),
-          failCall(H::Close, F::AccessDenied, 1, "1.dat")},
+         {failing(Call::Write, "1.dat", EIO), failing(Call::Close, "1.dat", EACCES)},
          std::string(600, 'x'),
          57,
          {"Path/File access error"}},
         {"the list fails to close",
-         {failCall(H::OpenForWriting, F::NoHandle, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST")},
+         {failing(Call::Open, "2.dat", EMFILE), failing(Call::Close, "DIR.LST", EAGAIN)},
          "two",
          67,
          {"Permission denied"}},
         {"both fail to close, each reported",
-         {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST"),
-          failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
+         {failing(Call::Write, "2.dat", EIO), failing(Call::Close, "DIR.LST", EAGAIN),
+          failing(Call::Close, "2.dat", EIO)},
          std::string(600, 'x'),
          57,
          {"Permission denied", "Device I/O error"}},
         {"the close at the normal end is reported in the box",
-         {failCall(H::Close, F::AccessDenied, 1, "DIR.LST")},
+         {failing(Call::Close, "DIR.LST", EACCES)},
          "two",
          75,
          {}},
@@ -280,7 +304,7 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(2, c.secondLine);
-        for (const Fault& fault : c.faults) conversion.files.inject(fault);
+        for (const SystemFault& fault : c.faults) conversion.inject(fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.shown);
         const PipedOutput piped = splitOutput(result);
@@ -288,13 +312,9 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.shown)));
         EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
-        // Every file was closed, the failing ones included.
-        EXPECT_EQ(conversion.files.calls(HostCall::Close),
-                  conversion.files.calls(HostCall::OpenForReading) +
-                      conversion.files.calls(HostCall::OpenForWriting) -
-                      static_cast<int>(std::count_if(
-                          c.faults.begin(), c.faults.end(),
-                          [](const Fault& f) { return f.call == HostCall::OpenForWriting; })));
+        // Every file was closed, the failing ones included: only the lock on the directory is
+        // held, until the file system goes.
+        EXPECT_EQ(conversion.calls.openNames(), std::vector<std::string>{"."});
     }
 }
 
@@ -312,11 +332,8 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
                                           << c.stdoutTerminal << ", report " << c.plainReport);
         Conversion conversion(2);
         conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
-        conversion.files.inject(
-            failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
-        if (c.plainReport) {
-            conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
-        }
+        conversion.inject(failing(Call::Open, "2.dat", EMFILE));
+        if (c.plainReport) conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 67);  // the box's code, also after a plain report
         EXPECT_EQ(conversion.terminal.events.keyWaits(), c.keyWaits);
@@ -367,12 +384,10 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
         const char* what;
         std::string commandLine;
         std::string line2;
-        std::vector<Fault> faults;
+        std::vector<SystemFault> faults;
         bool blankThirdRecord;
         std::vector<std::string> patterns;
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
         {"a missing configuration",
          "missing.cfg",
@@ -389,9 +404,8 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
         {"the box's failure, then each plainly reported one",
          "q.cfg",
          std::string(600, 'x'),
-         {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST"),
-          failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
+         {failing(Call::Write, "2.dat", EIO), failing(Call::Close, "DIR.LST", EAGAIN),
+          failing(Call::Close, "2.dat", EIO)},
          false,
          {linePattern(57, "Device I/O error"), linePattern(70, "Permission denied"),
           linePattern(57, "Device I/O error")}},
@@ -413,7 +427,7 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
             }
             conversion.terminal.streams.setTerminals(false, streams.stdoutTerminal,
                                                      streams.stderrTerminal);
-            for (const Fault& fault : c.faults) conversion.files.inject(fault);
+            for (const SystemFault& fault : c.faults) conversion.inject(fault);
             conversion.run(c.commandLine);
             const std::vector<std::string> written = lines(conversion.terminal.streams.errors());
             if (!c.patterns.empty()) {
@@ -480,7 +494,7 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
 
 TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
     Conversion conversion(4);
-    conversion.files.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, 1, "2.dat"));
+    conversion.inject(failing(Call::Write, "2.dat", EIO));
     conversion.terminal.events.interruptWhen([&] { return fileExists(conversion.dir / "2.dat"); },
                                              129);
     const RunResult result = conversion.run();
@@ -496,8 +510,8 @@ TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
 TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {
     Conversion conversion(2);
     conversion.terminal.streams.setTerminals(true, true);  // the console: the key wait would follow
-    conversion.files.inject(failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
-    conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
+    conversion.inject(failing(Call::Open, "2.dat", EMFILE));
+    conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
     // The interrupt comes once the report is on the screen.
     conversion.terminal.events.interruptWhen(
         [&] {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The files of in-process runs: the host's real files underneath (POSIX or Windows), with
-// failures injected into chosen calls.
+// The one fake of the FileSystem role, for the tests of the file table: the host's real files
+// underneath (POSIX or Windows), and chosen calls answered with a condition the role reports
+// (a HostFailure), so that the file table's decisions on each condition are tested on both
+// platforms. A fault of the system itself, in the host or in a whole run, is scripted on the
+// system calls instead (scripted_calls.h).
 #pragma once
 
 #include <cstddef>

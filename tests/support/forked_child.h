@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,7 +181,9 @@ class TerminalReader {
                   struct pollfd ready = {master, POLLIN, 0};
                   if (::poll(&ready, 1, 20) <= 0) continue;
                   const ssize_t n = ::read(master, buffer, sizeof buffer);
-                  if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
+                  if (n <= 0) continue;
+                  const std::lock_guard<std::mutex> lock(mutex_);
+                  received_.append(buffer, static_cast<std::size_t>(n));
               }
           }) {}
     ~TerminalReader() { stop(); }
@@ -192,9 +195,15 @@ class TerminalReader {
         if (thread_.joinable()) thread_.join();
         return received_;
     }
+    // What was read so far.
+    std::string received() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
 
   private:
     std::atomic<bool> reading_{true};
+    mutable std::mutex mutex_;
     std::string received_;
     std::thread thread_;
 };
