@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "host/windows/host.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -8,7 +10,6 @@
 #include "host/command_line.h"
 #include "host/native_host.h"
 #include "host/windows/file_system.h"
-#include "host/windows/terminal.h"
 
 namespace quenlo {
 
