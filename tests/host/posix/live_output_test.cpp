@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/forked_child.h"
+#include "support/scripted_calls.h"
 
 namespace quenlo {
 namespace {
@@ -125,6 +126,66 @@ TEST(PosixTerminal, QueuedOutputIsThrownAwayOnlyWhileDrawingLive) {
     EXPECT_EQ(child.read(5), "kept|");
     const std::string received = pty.drain();
     EXPECT_TRUE(received.ends_with("final")) << received.size() << " bytes";
+}
+
+// A live write gives the rest of its bytes up, and says why: the process is in the background
+// (the terminal is the shell's), it was stopped meanwhile and has not the terminal back, or
+// the terminal took nothing for a quarter of a second. Nothing of it reaches a terminal that
+// is not the process's.
+TEST(PosixTerminal, ALiveWriteThatGivesUpSaysWhy) {
+    enum class Then { Background, StoppedAndContinuedInTheBackground, Stalled };
+    struct Case {
+        const char* what;
+        Then then;
+        std::size_t frame;  // bytes of the frame
+        std::string reason;
+        bool reaches;  // part of the frame reaches the terminal
+    };
+    const Case cases[] = {
+        {"in the background", Then::Background, 100, "in the background", false},
+        {"stopped, then continued in the background", Then::StoppedAndContinuedInTheBackground, 100,
+         "stopped", false},
+        {"a terminal that takes nothing", Then::Stalled, 1 << 20, "the terminal takes no output",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        Child child(
+            [&c](PosixTerminal&) {
+                test::ScriptedCalls calls;
+                PosixTerminal host(calls.table());
+                host.events.setInterruptHandling(InterruptHandling::Record);
+                host.live.beginLive();
+                // From here the terminal's foreground group is another's, as after `bg`.
+                const auto toTheBackground = [&] {
+                    calls.script(test::Call::Tcgetpgrp, {test::answerWith(::getpgrp() + 1)},
+                                 test::Then::RepeatLast);
+                };
+                if (c.then == Then::Background) toTheBackground();
+                if (c.then == Then::StoppedAndContinuedInTheBackground) {
+                    toTheBackground();
+                    Child::tell("stopping|");
+                    ::raise(SIGTSTP);
+                }
+                const OutputResult sent = host.streams.writeStdout(std::string(c.frame, 'f'));
+                Child::tell(std::string(sent.outcome == OutputOutcome::Withheld ? "withheld: "
+                                                                                : "taken: ") +
+                            sent.reason + "|");
+                ::pause();
+            },
+            pty.slave);
+        if (c.then == Then::StoppedAndContinuedInTheBackground) {
+            EXPECT_EQ(child.read(9), "stopping|");
+            const std::optional<int> stopped = child.wait();
+            ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+            ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+        }
+        const std::string told = "withheld: " + c.reason + "|";
+        EXPECT_EQ(child.read(told.size()), told);
+        EXPECT_EQ(pty.drain().find('f') != std::string::npos, c.reaches);
+    }
 }
 
 TEST(PosixTerminal, PipeHasTheScreenSize) {
