@@ -23,6 +23,8 @@ const PosixCalls& systemCalls() {
         ::close,
         ::flock,
         ::poll,
+        // The system's own order of arguments.
+        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
         [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
         ::dup2,
         ::stat,
