@@ -4,7 +4,9 @@
 // output on a pipe for the test's own process.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>

@@ -4,25 +4,12 @@
 // writes; a read is made again only after an interruption.
 #include "host/posix/calls.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/forked_child.h"
@@ -31,7 +18,6 @@
 namespace quenlo {
 namespace {
 
-using namespace std::chrono_literals;
 using test::Answer;
 using test::Call;
 using test::Child;
@@ -40,7 +26,6 @@ using test::failWith;
 using test::kRestore;
 using test::onlyBytes;
 using test::Pty;
-using test::sameModes;
 using test::StdoutOnPipe;
 using test::Then;
 

@@ -4,24 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/forked_child.h"
 
@@ -31,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::Child;
 using test::exitStatus;
-using test::kRestore;
 using test::Pty;
 using test::sameModes;
 
