@@ -476,6 +476,8 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
             [&] { return c.arrivesWith == 0 || fileExists(marker); }, c.status);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.status);
+        // Recorded, not ending the process at once: the file under way is completed.
+        EXPECT_EQ(conversion.terminal.events.handlingAtInterrupt(), InterruptHandling::Record);
         conversion.expectDataFiles(c.complete, 6);
         EXPECT_FALSE(fileExists(conversion.dir / dataName(c.complete + 1)));
 

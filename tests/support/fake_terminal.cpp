@@ -179,7 +179,10 @@ void FakeEvents::interruptWhen(std::function<bool()> when, int status) {
 
 TerminalEvents FakeEvents::takeEvents() {
     TerminalEvents events;
-    if (!interrupted_ && interruptWhen_) interrupted_ = interruptWhen_();
+    if (!interrupted_ && interruptWhen_ && interruptWhen_()) {
+        interrupted_ = true;
+        handlingAtInterrupt_ = handling_;
+    }
     if (interrupted_) events.interruptStatus = interruptStatus_;
     return events;
 }

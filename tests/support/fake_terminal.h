@@ -4,7 +4,8 @@
 //
 // - FakeStreams: standard output and standard error recorded, the streams terminals or not as
 //   the test says; a write can be held (as by Ctrl-S), withheld, or fail;
-// - FakeEvents: an interrupt that arrives once a condition holds, the key waits counted;
+// - FakeEvents: an interrupt that arrives once a condition holds, how interrupts were met
+//   then, the key waits counted;
 // - FakeLiveDrawing: the terminal's size as the test sets it, live drawing counted;
 // - FakeDelivery: the restore bytes recorded, threads started (or none to be had);
 // - FakeOutputQueue: queued output thrown away, recorded;
@@ -110,8 +111,11 @@ class FakeEvents : public ProcessEvents {
     // events), and stays.
     void interruptWhen(std::function<bool()> when, int status);
     int keyWaits() const { return keyWaits_; }
+    // How interrupts were met when the interrupt arrived (none arrived: nothing): only one
+    // that arrives while they are recorded leaves the run to complete its data file.
+    std::optional<InterruptHandling> handlingAtInterrupt() const { return handlingAtInterrupt_; }
 
-    void setInterruptHandling(InterruptHandling) override {}
+    void setInterruptHandling(InterruptHandling mode) override { handling_ = mode; }
     TerminalEvents takeEvents() override;
     void waitForKey() override { ++keyWaits_; }
 
@@ -119,6 +123,8 @@ class FakeEvents : public ProcessEvents {
     std::function<bool()> interruptWhen_;
     bool interrupted_ = false;
     int interruptStatus_ = 0;
+    InterruptHandling handling_ = InterruptHandling::EndAtOnce;
+    std::optional<InterruptHandling> handlingAtInterrupt_;
     int keyWaits_ = 0;
 };
 

@@ -9,9 +9,10 @@
 // write of the host goes through writeAll, every open through openRetrying, every read of a
 // descriptor that is not positioned through readRetrying.
 //
-// The signal handlers call through the table as well: every function in it is one the system
-// lets a handler call (async-signal-safe), but getcwd, the directory calls and ttyname_r,
-// which no handler uses.
+// The signal handlers call through the table as well (the table the host that installed them
+// was given), and only the functions of it that the system lets a handler call. The pure
+// operations on signal sets (sigemptyset, sigaddset, sigismember) ask nothing of the system
+// and are called directly.
 #pragma once
 
 #include <dirent.h>
