@@ -88,8 +88,9 @@ struct OpenResult {
     FileHandle handle{};
     std::uint64_t length = 0;  // opened for writing: the bytes the file held
     // Opened for writing: the file the name leads to, a symbolic link followed, when it
-    // existed before (also when the host refused to write through the link); none for a file
-    // the opening created, which nothing else can have open.
+    // existed before and the host could tell, also when it refused the opening (a link it does
+    // not write through, a file it may not write); none for a file the opening created, which
+    // nothing else can have open.
     std::optional<FileId> leadsTo = std::nullopt;
 
     // An opening the host refused, for `status`'s reason.

@@ -48,36 +48,30 @@ PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-// Opens an existing file for writing, never through a symbolic link, and tells which file it
-// is: the file opened, or the one a link leads to. `known` is the file's status when the
-// caller has just taken it.
+// Opens an existing file for writing, never through a symbolic link, and tells which file the
+// name leads to, a link followed, also when the opening is refused: a file open already is
+// caught as that file whatever the opening would answer. `known` is the file's status when
+// the caller has just taken it.
 OpenResult PosixFileSystem::openExisting(const std::string& path, const struct stat* known) {
-    if (known != nullptr && S_ISDIR(known->st_mode)) return failed(statusFromErrno(EISDIR));
+    struct stat st {};
+    const bool looked = known != nullptr || calls_.stat(path.c_str(), &st) == 0;
+    if (known != nullptr) st = *known;
+    if (looked && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+    const std::optional<FileId> leadsTo =
+        looked ? std::optional<FileId>(identityOf(st)) : std::nullopt;
     const int fd = openRetrying(calls_, path, O_WRONLY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         struct stat link {};
         if (error == ELOOP && calls_.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            // What the link leads to, so that a link to a file open already is caught as that
-            // file.
-            struct stat target {};
-            std::optional<FileId> leadsTo;
-            if (calls_.stat(path.c_str(), &target) == 0) leadsTo = identityOf(target);
             return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
         }
-        return failed(statusFromErrno(error));
-    }
-    struct stat st {};
-    if (known != nullptr) {
-        st = *known;
-    } else if (calls_.fstat(fd, &st) != 0) {
-        const int error = errno;
-        calls_.close(fd);
-        return failed(statusFromErrno(error));
+        return OpenResult::failed(statusFromErrno(error), leadsTo);
     }
     // Only a regular file has a length to cut the new content to.
-    const std::uint64_t length = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    return OpenResult::opened(FileHandle{fd}, length, identityOf(st));
+    const bool regular = looked && S_ISREG(st.st_mode);
+    return OpenResult::opened(FileHandle{fd}, regular ? static_cast<std::uint64_t>(st.st_size) : 0,
+                              leadsTo);
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {

@@ -89,6 +89,34 @@ TEST(PosixFileSystem, ALongNameOfWindowsIsABadName) {
     EXPECT_EQ(test::entries(dir.path()), std::vector<std::string>{"x"});
 }
 
+// Which file a name leads to is told also when the host refuses to open it for writing (a
+// read-only list named as a data file, for a user who may not write it): the file table
+// finds it open already, 55; a file it does not have open gets the refusal's code.
+TEST(PosixFileSystem, AFileOpenAlreadyIs55AlsoWhereWritingItIsRefused) {
+    struct Case {
+        const char* what;
+        std::string name;  // opened for writing while list.dat is open
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"the open list", "list.dat", 55},
+        {"the open list under another name", "LIST.DAT", 55},
+        {"a file not open", "other.dat", 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s;
+        test::writeFile(s.dir / "list.dat", "the list\r\n");
+        test::writeFile(s.dir / "other.dat", "another\r\n");
+        FileTable table(s.files);
+        table.open(1, "list.dat", FileMode::Random);
+        s.calls.script(Call::Open, {failWith(EACCES)});
+        EXPECT_EQ(test::raisedCode([&] { table.open(3, c.name, FileMode::Output); }), c.code);
+        table.closeAll();
+        EXPECT_EQ(test::readFile(s.dir / "list.dat"), "the list\r\n");
+    }
+}
+
 TEST(PosixCalls, ABlockReadGoesOnAfterShortAndInterruptedReadsWithEveryByteInItsPlace) {
     const std::string content = counting(200);
     struct Case {
