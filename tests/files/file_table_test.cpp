@@ -677,6 +677,8 @@ TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {
             files.open(1, "list.dat", first);
             EXPECT_EQ(openCode(3, c.secondName, FileMode::Output), 55);
             EXPECT_EQ(readFile(dir / "list.dat"), content);
+            // The second opening kept no handle.
+            EXPECT_EQ(fileSystem.openHandles(), 1u);
             EXPECT_EQ(openCode(3, "other.dat", FileMode::Output), 0);  // 3 stayed free
             files.closeAll();
         }

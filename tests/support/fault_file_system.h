@@ -96,6 +96,8 @@ class FaultFileSystem : public FileSystem {
     int calls(HostCall call, std::string_view file = {}) const;
     // The sizes offered to the host by the write calls on `file`, in order.
     std::vector<std::size_t> writeSizes(std::string_view file) const;
+    // The handles opened and not closed.
+    std::size_t openHandles() const { return names_.size(); }
 
     OpenResult openForReading(const HostPath& path) override;
     OpenResult openForWriting(const HostPath& path) override;

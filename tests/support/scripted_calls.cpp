@@ -131,6 +131,7 @@ const PosixCalls kScripted = {
                              [&] { return ::flock(fd, operation); });
     },
     [](pollfd* fds, nfds_t count, int timeoutMillis) {
+        if (ScriptedCalls* calls = active.load()) calls->polled({count, timeoutMillis});
         return answered<int>(answerTo(Call::Poll, count > 0 ? nameOfDescriptor(fds[0].fd) : ""),
                              [&] { return ::poll(fds, count, timeoutMillis); });
     },
@@ -219,8 +220,13 @@ const PosixCalls kScripted = {
         ::_exit(status);
     },
     [](clockid_t clock, struct timespec* now) {
-        return answered<int>(answerTo(Call::ClockGettime, ""),
-                             [&] { return ::clock_gettime(clock, now); });
+        const auto answer = answerTo(Call::ClockGettime, "");
+        if (answers(answer)) {
+            now->tv_sec = static_cast<time_t>(*answer->value / 1000);
+            now->tv_nsec = static_cast<long>(*answer->value % 1000) * 1000000L;
+            return 0;
+        }
+        return answered<int>(answer, [&] { return ::clock_gettime(clock, now); });
     },
     [](const struct timespec* wanted, struct timespec* left) {
         return answered<int>(answerTo(Call::Nanosleep, ""),
@@ -348,6 +354,18 @@ std::optional<Answer> ScriptedCalls::spotAnswer(const std::string& name, off_t o
         return onlyBytes(static_cast<std::size_t>(spot.offset - offset));
     }
     return std::nullopt;
+}
+
+std::vector<PollCall> ScriptedCalls::polls() const {
+    const QuietSignals quiet;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return polls_;
+}
+
+void ScriptedCalls::polled(PollCall call) {
+    const QuietSignals quiet;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    polls_.push_back(call);
 }
 
 std::string ScriptedCalls::nameOf(int fd) const {

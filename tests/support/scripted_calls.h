@@ -11,6 +11,7 @@
 // one.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -63,9 +64,9 @@ enum class Call {
 };
 
 // One answer. The call fails with `error` (an errno value) without reaching the system; or it
-// answers `value` without reaching the system; or, with neither, the real call is made with
-// its byte count cut to `limit` when that is set (`Answer{}`: the real call as it was asked
-// for).
+// answers `value` without reaching the system (clock_gettime: the clock reads `value`
+// milliseconds); or, with neither, the real call is made with its byte count cut to `limit`
+// when that is set (`Answer{}`: the real call as it was asked for).
 struct Answer {
     int error = 0;
     std::optional<std::size_t> limit = std::nullopt;
@@ -91,6 +92,13 @@ enum class Then {
     Throw,
 };
 
+// The arguments a wait in poll was made with.
+struct PollCall {
+    nfds_t count;
+    int timeoutMillis;
+    bool operator==(const PollCall&) const = default;
+};
+
 // While one lives, its table answers the calls. One at a time; the table may be called from
 // any thread, and from a signal handler.
 class ScriptedCalls {
@@ -114,6 +122,8 @@ class ScriptedCalls {
     int count(Call call, const std::string& name) const;
     // The names of the descriptors the table opened and has not closed, in order of number.
     std::vector<std::string> openNames() const;
+    // Every wait in poll, in order.
+    std::vector<PollCall> polls() const;
     const PosixCalls& table() const;
 
     // For the table's functions: the answer to this call of `call` on the file `name` (empty:
@@ -126,6 +136,7 @@ class ScriptedCalls {
     std::string nameOf(int fd) const;
     void opened(int fd, const std::string& name);
     void closed(int fd);
+    void polled(PollCall call);
 
   private:
     struct Queue {
@@ -148,6 +159,7 @@ class ScriptedCalls {
     std::map<std::pair<Call, std::string>, int> fileCounts_;
     std::vector<Spot> spots_;
     std::map<int, std::string> names_;  // descriptor -> the last component it was opened by
+    std::vector<PollCall> polls_;
 };
 
 // The POSIX host of a whole run in this process, every part of it on one scripted table: its

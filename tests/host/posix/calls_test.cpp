@@ -40,6 +40,61 @@ struct WriteCase {
     const char* reason;
 };
 
+// A watch that gives nothing up and keeps the stalls it was asked about.
+class RecordingWatch : public WriteWatch {
+  public:
+    const char* beforeWrite() const override { return nullptr; }
+    const char* whileStalled(long long stalledMillis) const override {
+        stalls.push_back(stalledMillis);
+        return nullptr;
+    }
+    mutable std::vector<long long> stalls;
+};
+
+// A write on a descriptor that takes nothing now waits for it in poll, one descriptor at a
+// time: in steps of kPollStepMillis while a watch looks on, the stall it is asked about
+// counted from the last bytes taken; up to what is left before a deadline; a wait past the
+// deadline ends the write.
+TEST(PosixCalls, AWriteThatWaitsWaitsInStepsFromTheLastBytesTakenOrUpToItsDeadline) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        SCOPED_TRACE("watched");
+        test::ScriptedCalls calls;
+        calls.script(Call::Write,
+                     {onlyBytes(1), failWith(EAGAIN), onlyBytes(1), failWith(EAGAIN), Answer{}},
+                     Then::Throw);
+        calls.script(Call::Poll, {test::answerWith(1), test::answerWith(1)}, Then::Throw);
+        // The clock at the start, after each write that took bytes and at each stall.
+        calls.script(Call::ClockGettime,
+                     {test::answerWith(0), test::answerWith(100), test::answerWith(200),
+                      test::answerWith(300), test::answerWith(450), test::answerWith(500)},
+                     Then::Throw);
+        const RecordingWatch watch;
+        const WriteOutcome outcome = writeAll(calls.table(), fds[1], "abc", 3, kNoDeadline, &watch);
+        EXPECT_EQ(outcome.count, 3u);
+        EXPECT_EQ(outcome.error, 0);
+        EXPECT_EQ(watch.stalls, (std::vector<long long>{100, 150}));
+        EXPECT_EQ(calls.polls(),
+                  (std::vector<test::PollCall>{{1, kPollStepMillis}, {1, kPollStepMillis}}));
+    }
+    {
+        SCOPED_TRACE("up to a deadline");
+        test::ScriptedCalls calls;
+        calls.script(Call::Write, {failWith(EAGAIN), failWith(EAGAIN)}, Then::Throw);
+        calls.script(Call::Poll, {test::answerWith(0)}, Then::Throw);
+        // 4 ms before the deadline, then past it.
+        calls.script(Call::ClockGettime, {test::answerWith(996), test::answerWith(1000)},
+                     Then::Throw);
+        const WriteOutcome outcome = writeAll(calls.table(), fds[1], "abc", 3, 1000);
+        EXPECT_EQ(outcome.count, 0u);
+        EXPECT_EQ(outcome.error, EAGAIN);
+        EXPECT_EQ(calls.polls(), (std::vector<test::PollCall>{{1, 4}}));
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 TEST(PosixCalls, StandardOutputGoesOnAfterShortInterruptedAndBlockedWritesAndStopsAtAFailure) {
     const WriteCase cases[] = {
         {"whole", {Answer{}}, 0, kFrame.size(), OutputOutcome::Written, ""},

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/forked_child.h"
+#include "support/scripted_calls.h"
 
 namespace quenlo {
 namespace {
@@ -99,6 +100,30 @@ TEST(PosixTerminal, AnInterruptInTheKeyWaitPutsTheModesBack) {
     ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGINT);
     EXPECT_TRUE(sameModes(pty.modes(), wait.original));
+}
+
+// In the background nobody can answer, and a read of the terminal would stop the process: the
+// wait reads nothing, and leaves the terminal's modes to the shell.
+TEST(PosixTerminal, InTheBackgroundTheKeyWaitReadsNothing) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const struct termios original = pty.modes();
+    const int slave = pty.slave;
+    Child child([slave](PosixTerminal&) {
+        ::dup2(slave, STDIN_FILENO);
+        test::ScriptedCalls calls;
+        // The terminal's foreground group is another's; a read fails the test.
+        calls.script(test::Call::Tcgetpgrp, {test::answerWith(::getpgrp() + 1)},
+                     test::Then::RepeatLast);
+        calls.script(test::Call::Read, {}, test::Then::Throw);
+        PosixTerminal host(calls.table());
+        host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
+        host.events.waitForKey();
+        Child::tell("returned|");
+    });
+    EXPECT_EQ(child.readAll(), "returned|");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+    EXPECT_TRUE(sameModes(pty.modes(), original));
 }
 
 }  // namespace

@@ -165,6 +165,36 @@ TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLat
     EXPECT_EQ(received.substr(at), kRestore);
 }
 
+// Standard output that takes nothing at all, a descriptor of the terminal's own or not: the
+// restore bytes are given up on after a moment, and the interrupt ends the process.
+TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhenStandardOutputTakesNothing) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    Child child(
+        [](PosixTerminal& host) {
+            host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
+            host.live.setRestore(kRestore);
+            // Standard output full to the last byte, as a terminal that reads nothing.
+            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+            const std::string block(4096, 'x');
+            while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
+            }
+            while (::write(STDOUT_FILENO, "x", 1) == 1) {
+            }
+            ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+            Child::tell("full|");
+            ::raise(SIGTERM);
+            ::_exit(99);
+        },
+        out[1]);
+    ::close(out[1]);
+    EXPECT_EQ(child.read(5), "full|");
+    // Nothing is read from standard output until the child has ended.
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+    ::close(out[0]);
+}
+
 TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhileOutputIsStopped) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
