@@ -72,8 +72,7 @@ export WINEPREFIX="$PWD/$prefix"
 # Debian's wine starts Wine's 32-bit loader first wherever Wine's 32-bit part is installed (the
 # win32 kind installs it), and so does the 64-bit loader when it is started by the name wine:
 # that loader starts a 64-bit program as a process of its own, so the whole runs would watch
-# and signal the wrong process, and the library they preload would reach a loader that
-# cannot load it. The 64-bit kind starts the 64-bit loader by its own name, as `wine` does
+# and signal the wrong process. The 64-bit kind starts the 64-bit loader by its own name, as `wine` does
 # where only Wine's 64-bit part is installed: `wine` on PATH is a script that does that.
 if [ "$kind" = win64 ] && [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ]; then
     mkdir -p build/wine64-loader

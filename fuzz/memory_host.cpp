@@ -43,15 +43,13 @@ OpenResult MemoryFileSystem::openForReading(const HostPath& path) {
     return OpenResult::opened(add(name));
 }
 
-OpenResult MemoryFileSystem::openForWriting(
-    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult MemoryFileSystem::openForWriting(const HostPath& path) {
     const std::string name = key(path);
     if (files.find(name) == files.end()) {
         files.emplace(name, std::string());
         return OpenResult::opened(add(name));
     }
-    if (isOpenAlready(idOf(name))) return openFailure(HostFailure::AlreadyOpen);
-    return OpenResult::opened(add(name), files[name].size());
+    return OpenResult::opened(add(name), files[name].size(), idOf(name));
 }
 
 IoResult MemoryFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {

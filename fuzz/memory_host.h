@@ -24,8 +24,7 @@ class MemoryFileSystem : public FileSystem {
     static std::string key(const HostPath& path);
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -52,11 +51,17 @@ class MemoryFileSystem : public FileSystem {
     std::map<std::string, std::uint64_t> inodes_;  // a fixed number for each name seen
 };
 
-class MemoryTerminal : public StandardStreams, public TerminalControl {
+// A terminal whose standard output is a string: it plays every role a run is given but the
+// queue of output and the console of cells, which it has not.
+class MemoryTerminal : public StandardStreams,
+                       public ProcessEvents,
+                       public LiveDrawing,
+                       public FrameDelivery {
   public:
-    // What a run is given: this terminal's streams and control, and the clock.
+    // What a run is given: this terminal's roles, and the clock.
     Terminal terminal() {
-        return Terminal{*this, *this, nullptr, colour, [this] { return tick(); }};
+        return Terminal{*this,   *this,   *this, *this,
+                        nullptr, nullptr, colour, [this] { return tick(); }};
     }
 
     bool isTerminal = false;
@@ -75,14 +80,13 @@ class MemoryTerminal : public StandardStreams, public TerminalControl {
         return {};
     }
     void writeStderr(std::string_view bytes) override { errors.append(bytes); }
-    TerminalSize size() override { return area; }
+    void setInterruptHandling(InterruptHandling) override {}
+    TerminalEvents takeEvents() override { return {}; }
     void waitForKey() override {}
+    TerminalSize size() override { return area; }
     void beginLive() override {}
     void endLive() override {}
     void setRestore(std::string_view bytes) override { interruptRestore = bytes; }
-    bool discardQueuedOutput() override { return false; }
-    void setInterruptHandling(InterruptHandling) override {}
-    TerminalEvents takeEvents() override { return {}; }
     std::thread startThread(std::function<void()> body) override {
         return std::thread(std::move(body));
     }

@@ -4,10 +4,9 @@
 
 Reads BUILD_DIR/compile_commands.json and BUILD_DIR/CMakeCache.txt. Every source of the
 project must be compiled with the project's warnings, with -Werror exactly when QUENLO_WERROR
-is on and with the sanitizers exactly when QUENLO_SANITIZE is on (but the preloaded fault
-library, which never gets them), and with 64-bit file offsets and times (a POSIX build) or
-the oldest Windows' version (a Windows build). No other source (GoogleTest built from its
-sources) may get any flag that only the project's interface targets give: a flag set for a
+is on and with the sanitizers exactly when QUENLO_SANITIZE is on, and with 64-bit file offsets
+and times (a POSIX build) or the oldest Windows' version (a Windows build). No other source
+(GoogleTest built from its sources) may get any flag that only the project's interface targets give: a flag set for a
 whole directory would reach it; but in a POSIX build it gets the same file offsets and times,
 as its headers are compiled into the tests with them.
 
@@ -26,7 +25,6 @@ WERROR = "-Werror"
 SANITIZERS = "-fsanitize=address,undefined"
 # Given only by the project's interface targets, never by a packager's flags or GoogleTest's own.
 PROJECT_ONLY = ["-Wpedantic", "-Werror", "-Wno-restrict"]
-PRELOAD = os.path.join("tests", "preload") + os.sep
 # The types of a POSIX build, for every source; the headers' version of a Windows build.
 WIDE_TYPES = ["-D_FILE_OFFSET_BITS=64", "-D_TIME_BITS=64"]
 WINDOWS_VERSION = ["-D_WIN32_WINNT=0x0600", "-DWINVER=0x0600"]
@@ -86,7 +84,7 @@ def main():
             for flag in platform:
                 if flag not in words:
                     offences.append(f"{name}: without {flag}")
-            wants_sanitizers = sanitize and not name.startswith(PRELOAD)
+            wants_sanitizers = sanitize
             if (SANITIZERS in words) != wants_sanitizers:
                 offences.append(f"{name}: sanitizers {'missing' if wants_sanitizers else 'given'}")
         else:

@@ -87,7 +87,7 @@ void writeHeldLines(Run& run) {
 // What reached the process since the last look: an interrupt is kept for the run's end, and
 // a terminal that no longer shows what was drawn is drawn again in full.
 void takeEvents(Run& run) {
-    const TerminalEvents events = run.terminal.control.takeEvents();
+    const TerminalEvents events = run.terminal.events.takeEvents();
     if (run.interruptStatus == 0) run.interruptStatus = events.interruptStatus;
     if (events.resized || events.resumed) run.display.redrawAll();
 }
@@ -110,7 +110,7 @@ void convertList(Run& run, const Configuration& configuration) {
     run.files.lockWorkingDirectory();
     // From here data files are written: an interrupt is only recorded, and the walk stops
     // before the next record, so that the file being written is complete and closed.
-    run.terminal.control.setInterruptHandling(InterruptHandling::Record);
+    run.terminal.events.setInterruptHandling(InterruptHandling::Record);
     for (long long n = 1;;) {
         refreshDisplay(run);
         if (run.interruptStatus != 0) return;
@@ -198,7 +198,7 @@ void pauseAfterReport(Run& run) {
         return;
     }
     run.display.report("\r\nHit any key to return to system");
-    run.terminal.control.waitForKey();
+    run.terminal.events.waitForKey();
     takeEvents(run);
     run.display.report("\r\n");
 }
@@ -248,7 +248,7 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& t
     if (request.request == Request::Help) return printInformation(run, helpText(run.style));
     if (request.request == Request::Version) return printInformation(run, versionText());
     // Until the walk no file is written: an interrupt ends the run at once.
-    terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
+    terminal.events.setInterruptHandling(InterruptHandling::EndAtOnce);
     run.display.start();
 
     // The one trap of the run: a failure of the driver goes to the error box; a failure the
@@ -264,7 +264,7 @@ int runQuenlo(std::string_view commandLine, FileSystem& files, const Terminal& t
     endRun(run, failure);
     // Every file is closed: from here an interrupt ends the run at once, also in the key
     // wait and while the final frame waits for the terminal.
-    terminal.control.setInterruptHandling(InterruptHandling::EndAtOnce);
+    terminal.events.setInterruptHandling(InterruptHandling::EndAtOnce);
     pauseAfterReport(run);
     takeEvents(run);
     run.display.finish(handBackPlace(run));

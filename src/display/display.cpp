@@ -40,7 +40,7 @@ Display::Display(const Terminal& terminal, StandardOutput& output, const TextCon
 Display::~Display() {
     if (!writer_) return;
     writer_.reset();
-    terminal_.control.endLive();
+    terminal_.live.endLive();
 }
 
 void Display::start() {
@@ -56,9 +56,10 @@ void Display::start() {
 }
 
 void Display::startLive() {
-    size_ = terminal_.control.size();
-    terminal_.control.beginLive();
-    writer_ = std::make_unique<FrameWriter>(output_, terminal_.control, coloursOf(terminal_));
+    size_ = terminal_.live.size();
+    terminal_.live.beginLive();
+    writer_ = std::make_unique<FrameWriter>(output_, terminal_.delivery, terminal_.queue,
+                                            coloursOf(terminal_));
     writer_->start();
     showing_ = Showing::Live;
     setupWanted_ = true;
@@ -88,7 +89,7 @@ void Display::refresh() {
 
 void Display::redrawAll() {
     if (showing_ != Showing::Live) return;
-    size_ = terminal_.control.size();
+    size_ = terminal_.live.size();
     setupWanted_ = true;
 }
 
@@ -147,7 +148,7 @@ void Display::finish(std::optional<CellPlace> handBackAt) {
             // After a report the cursor stays where its text ended.
             showCells();
             placeCellCursor();
-            terminal_.control.endLive();
+            terminal_.live.endLive();
             break;
         case Showing::Dump:
             flushBells();
@@ -171,7 +172,7 @@ void Display::finishLive() {
     }
     writer_->finish(std::move(frame));
     writer_.reset();
-    terminal_.control.endLive();
+    terminal_.live.endLive();
 }
 
 std::string Display::backUpInDump() const {

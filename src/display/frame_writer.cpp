@@ -20,8 +20,9 @@ constexpr std::string_view kRestoreCursor =
 
 }  // namespace
 
-FrameWriter::FrameWriter(StandardOutput& output, TerminalControl& control, Colours colours)
-    : output_(output), control_(control), colours_(colours) {}
+FrameWriter::FrameWriter(StandardOutput& output, FrameDelivery& delivery, OutputQueue* queue,
+                         Colours colours)
+    : output_(output), delivery_(delivery), queue_(queue), colours_(colours) {}
 
 FrameWriter::~FrameWriter() {
     if (!thread_.joinable()) return;
@@ -35,7 +36,7 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::start() {
     try {
-        thread_ = control_.startThread([this] { loop(); });
+        thread_ = delivery_.startThread([this] { loop(); });
     } catch (const std::system_error&) {
         // No thread to draw with: the frames are sent as they come.
     }
@@ -92,23 +93,27 @@ void FrameWriter::send(const Frame& frame) {
     // the frame draws: the restore bytes are the terminal's before the frame's own (the first
     // frame's setup hides the cursor). The last frame, which hands the terminal back itself,
     // keeps the earlier ones until it is out.
-    if (!frame.restore.empty()) control_.setRestore(frame.restore);
+    if (!frame.restore.empty()) delivery_.setRestore(frame.restore);
     // After a frame that did not reach the terminal in full, everything is drawn again: the
     // frames still on their way to it are out of date and need not go first.
-    if (lost_) control_.discardQueuedOutput();
+    if (lost_) discardQueued();
     bool taken = write(frame, frame.setup || lost_ ? Drawing::SetUpAndAll : Drawing::Changes,
                        frame.bell ? Bell::Rung : Bell::Silent);
     // The last frame is the screen the user is left with: when a slow terminal took too
     // little of it, it is drawn whole once more with nothing queued before it (its bell, if
     // any, has gone out or been thrown away: one bell per frame).
-    if (!taken && frame.last && control_.discardQueuedOutput()) {
+    if (!taken && frame.last && discardQueued()) {
         taken = write(frame, Drawing::SetUpAndAll, Bell::Silent);
     }
     // What the terminal shows now is not known, once a frame did not reach it in full.
     lost_ = !taken;
     if (!taken) return;
     shown_ = frame.cells;
-    if (frame.restore.empty()) control_.setRestore({});
+    if (frame.restore.empty()) delivery_.setRestore({});
+}
+
+bool FrameWriter::discardQueued() {
+    return queue_ != nullptr && queue_->discard();
 }
 
 bool FrameWriter::write(const Frame& frame, Drawing drawing, Bell bell) {

@@ -52,7 +52,9 @@ enum class Handover { GoOn, WaitUntilSent };
 
 class FrameWriter {
   public:
-    FrameWriter(StandardOutput& output, TerminalControl& control, Colours colours);
+    // `queue`: where the terminal's queued output can be thrown away; null where it has none.
+    FrameWriter(StandardOutput& output, FrameDelivery& delivery, OutputQueue* queue,
+                Colours colours);
     // A writer still running is stopped.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -76,9 +78,12 @@ class FrameWriter {
     void send(const Frame& frame);  // on the writer's thread
     // Writes the frame; true when all of it was taken.
     bool write(const Frame& frame, Drawing drawing, Bell bell);
+    // The output still queued for the terminal thrown away; false where there is none to.
+    bool discardQueued();
 
     StandardOutput& output_;
-    TerminalControl& control_;
+    FrameDelivery& delivery_;
+    OutputQueue* const queue_;
     const Colours colours_;
 
     std::mutex mutex_;

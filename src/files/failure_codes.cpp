@@ -45,8 +45,6 @@ ErrorCode failureCode(FileOperation operation, HostFailure failure) {
         case F::NameTooLong:
         case F::BadName:
             return codes::kBadFileName;
-        case F::AlreadyOpen:
-            return codes::kFileAlreadyOpen;
         case F::NoHandle:
             if (operation == Op::OpenInput) return codes::kFileNotFound;
             if (operation == Op::OpenRandom) return codes::kPathFileAccessError;

@@ -117,20 +117,36 @@ void FileTable::checkNumber(int number, std::string_view name, Where where) {
 
 void FileTable::adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
                       Where where) {
-    if (opened.failure != HostFailure::None) {
+    if (opened.status.failure != HostFailure::None) {
         FileOperation operation = FileOperation::OpenInput;
         if (mode == FileMode::Output) operation = FileOperation::OpenOutput;
         if (mode == FileMode::Random) operation = FileOperation::OpenRandom;
-        raiseError(failureCode(operation, opened.failure), quotedName(name),
-                   withByteOrderMarkNote(opened.reason, name), where);
+        raiseError(failureCode(operation, opened.status.failure), quotedName(name),
+                   withByteOrderMarkNote(opened.status.reason, name), where);
     }
     auto f = std::make_unique<OpenFile>();
     f->handle = opened.handle;
     f->subject = quotedName(name);
     // Every open file is known by its identity, so that a second opening for writing finds it
-    // whatever mode it is open in; the identity is taken when that check first needs it.
+    // whatever mode it is open in; the identity is taken when that check first needs it,
+    // unless the opening told it.
+    if (opened.leadsTo) {
+        f->id = *opened.leadsTo;
+        f->idKnown = true;
+    }
     f->state = OpenFile::initialState(mode, opened.length);
     files_[number] = std::move(f);
+}
+
+bool FileTable::isOpen(const FileId& id) {
+    return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
+        if (!f) return false;
+        if (!f->idKnown) {
+            f->id = fileSystem_.identity(f->handle);
+            f->idKnown = true;
+        }
+        return f->id == id;
+    });
 }
 
 void FileTable::open(int number, std::string_view name, FileMode mode, Where where) {
@@ -140,17 +156,13 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
         adopt(number, name, mode, fileSystem_.openForReading(path), where);
         return;
     }
-    const auto isOpenAlready = [this](const FileId& id) {
-        return std::any_of(files_.begin(), files_.end(), [&](const auto& f) {
-            if (!f) return false;
-            if (!f->idKnown) {
-                f->id = fileSystem_.identity(f->handle);
-                f->idKnown = true;
-            }
-            return f->id == id;
-        });
-    };
-    adopt(number, name, mode, fileSystem_.openForWriting(path, isOpenAlready), where);
+    const OpenResult opened = fileSystem_.openForWriting(path);
+    // A file open already, under any name, is not opened a second time: nothing is written.
+    if (opened.leadsTo && isOpen(*opened.leadsTo)) {
+        if (opened.status.failure == HostFailure::None) fileSystem_.close(opened.handle);
+        raiseError(55, std::string(name), {}, where);
+    }
+    adopt(number, name, mode, opened, where);
 }
 
 int FileTable::fillInput(OpenFile& f, InputState& input, Where where) {

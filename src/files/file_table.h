@@ -78,6 +78,8 @@ class FileTable {
     void storeBlock(int number, OpenFile& f, OutputState& output, Where where);
     // Cuts an output file that was longer to the bytes stored, once its last block is.
     void cutToNewLength(OpenFile& f, OutputState& output, Where where);
+    // One of the open files is the file `id` stands for.
+    bool isOpen(const FileId& id);
     // Closes the file's handle and frees its number; returns the host's answer to the close.
     HostStatus closeAndRelease(int number);
 

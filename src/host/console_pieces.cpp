@@ -76,12 +76,12 @@ void ConsolePieces::flush(std::vector<ConsolePiece>& out) {
     endsWithBlank_ = false;
 }
 
-void ConsolePieces::token(std::string_view bytes, int cells, bool moves,
+void ConsolePieces::token(std::string_view bytes, int cells, Token kind,
                           std::vector<ConsolePiece>& out) {
     // Room is kept for the move that follows a blank at the end.
     const int limit = std::max(width_, kMinimumPieceWidth) - kLongestMove;
     if (!piece_.empty() && pieceCells_ + cells > limit) flush(out);
-    if (piece_.empty() && !moves) {
+    if (piece_.empty() && kind != Token::CursorMove) {
         piece_ = moveTo(cursor_);
         pieceCells_ = static_cast<int>(piece_.size());
     }
@@ -147,16 +147,16 @@ std::size_t ConsolePieces::controlSequence(std::string_view bytes, std::vector<C
         const CellPlace to = movePosition(sequence.substr(2, sequence.size() - 3));
         cursor_ = {std::min(to.row, rows_), std::min(to.column, width_)};
         wrapPending_ = false;
-        token(sequence, static_cast<int>(sequence.size()), true, out);
+        token(sequence, static_cast<int>(sequence.size()), Token::CursorMove, out);
     } else {
         control(sequence);
-        token(sequence, static_cast<int>(sequence.size()), false, out);
+        token(sequence, static_cast<int>(sequence.size()), Token::Other, out);
     }
     return sequence.size();
 }
 
 std::size_t ConsolePieces::savedCursor(std::string_view bytes, std::vector<ConsolePiece>& out) {
-    token(bytes.substr(0, 2), 2, false, out);
+    token(bytes.substr(0, 2), 2, Token::Other, out);
     if (bytes[1] == '7') {
         saved_ = cursor_;
     } else {
@@ -180,7 +180,7 @@ std::size_t ConsolePieces::character(std::string_view bytes, std::vector<Console
     }
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
         // A bell, a lone escape, any other control byte: passed on, the cursor stays.
-        token(bytes.substr(0, 1), 1, false, out);
+        token(bytes.substr(0, 1), 1, Token::Other, out);
         return 1;
     }
     const std::size_t length = characterLength(bytes, 0);
@@ -190,7 +190,7 @@ std::size_t ConsolePieces::character(std::string_view bytes, std::vector<Console
         cursor_.column = 1;
     }
     // A character beyond the basic plane is two UTF-16 units.
-    token(bytes.substr(0, length), length == 4 ? 2 : 1, false, out);
+    token(bytes.substr(0, length), length == 4 ? 2 : 1, Token::Other, out);
     advance();
     return length;
 }

@@ -65,7 +65,11 @@ class ConsolePieces {
     std::size_t controlSequence(std::string_view bytes, std::vector<ConsolePiece>& out);
     std::size_t savedCursor(std::string_view bytes, std::vector<ConsolePiece>& out);
     std::size_t character(std::string_view bytes, std::vector<ConsolePiece>& out);
-    void token(std::string_view bytes, int cells, bool moves, std::vector<ConsolePiece>& out);
+    // What a token of the output is to the piece it goes into: a piece that begins otherwise
+    // than with a cursor move gets one first.
+    enum class Token { CursorMove, Other };
+    // Adds `bytes`, `cells` wide as Wine counts them, to the piece being put together.
+    void token(std::string_view bytes, int cells, Token kind, std::vector<ConsolePiece>& out);
     void flush(std::vector<ConsolePiece>& out);
     void advance();
     void lineFeed(std::vector<ConsolePiece>& out);

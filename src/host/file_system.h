@@ -5,7 +5,7 @@
 
 #include <compare>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -27,7 +27,6 @@ enum class HostFailure {
     IsDirectory,     // a directory named where a file is needed
     NameTooLong,     // a name or path the host rejects as too long
     BadName,         // a name the host cannot use: a ".." above the root, a forbidden character
-    AlreadyOpen,     // the file is one this run already has open
     SeekRefused,     // the file cannot be positioned (a pipe)
     SymbolicLink,    // a symbolic link where a file is to be written
     InvalidDrive,    // the name's drive does not exist
@@ -83,22 +82,25 @@ struct FileHandle {
     auto operator<=>(const FileHandle&) const = default;
 };
 
-struct OpenResult : HostStatus {
+// What an opening came to: the host's status and, when it opened the file, its handle.
+struct OpenResult {
+    HostStatus status;
     FileHandle handle{};
     std::uint64_t length = 0;  // opened for writing: the bytes the file held
+    // Opened for writing: the file the name leads to, a symbolic link followed, when it
+    // existed before and the host could tell, also when it refused the opening (a link it does
+    // not write through, a file it may not write); none for a file the opening created, which
+    // nothing else can have open.
+    std::optional<FileId> leadsTo = std::nullopt;
 
     // An opening the host refused, for `status`'s reason.
-    static OpenResult failed(HostStatus status) {
-        OpenResult result;
-        static_cast<HostStatus&>(result) = std::move(status);
-        return result;
+    static OpenResult failed(HostStatus status, std::optional<FileId> leadsTo = std::nullopt) {
+        return OpenResult{std::move(status), FileHandle{}, 0, leadsTo};
     }
     // A file opened under `handle`.
-    static OpenResult opened(FileHandle handle, std::uint64_t length = 0) {
-        OpenResult result;
-        result.handle = handle;
-        result.length = length;
-        return result;
+    static OpenResult opened(FileHandle handle, std::uint64_t length = 0,
+                             std::optional<FileId> leadsTo = std::nullopt) {
+        return OpenResult{HostStatus{}, handle, length, leadsTo};
     }
 };
 
@@ -115,12 +117,10 @@ class FileSystem {
     // the first name in byte order that differs only by case.
     virtual OpenResult openForReading(const HostPath& path) = 0;
     // Opens for writing without discarding the old content, at its first byte; creates the
-    // file when missing. An existing file's length comes with it.
-    // `isOpenAlready` is asked with the identity of an existing file before it is written;
-    // when it answers true the open is refused with AlreadyOpen. A symbolic link is never
-    // written through: SymbolicLink.
-    virtual OpenResult openForWriting(const HostPath& path,
-                                      const std::function<bool(const FileId&)>& isOpenAlready) = 0;
+    // file when missing. An existing file's length and identity come with it (`leadsTo`), so
+    // that the caller can tell a file it has open already. A symbolic link is never written
+    // through: SymbolicLink, with the identity of the file it leads to.
+    virtual OpenResult openForWriting(const HostPath& path) = 0;
     // Reads up to the buffer's size from `offset`; fewer bytes only at the end of the file or
     // with a failure, which then comes with the bytes read before it.
     virtual IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) = 0;

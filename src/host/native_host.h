@@ -33,15 +33,13 @@ class NativeHost {
     Terminal terminal();
 
   private:
+    // The platform's objects that play the terminal's roles, defined by each platform.
+    struct TerminalParts;
+
     std::string argumentText_;
     CommandLineStyle style_ = CommandLineStyle::Posix;
     std::unique_ptr<FileSystem> files_;
-    // The platform's terminal object plays the roles; `cells_` only where standard output
-    // is a console that shows cells only.
-    std::unique_ptr<StandardStreams> streams_;
-    TerminalControl* control_ = nullptr;
-    CellConsole* cells_ = nullptr;
-    bool colour_ = true;
+    std::unique_ptr<TerminalParts> terminal_;
 };
 
 // The host's own file system, as a real run uses it.

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The process's standard streams and its terminal, behind the three roles their callers use,
-// so that a test gives a run only what it needs and reads what the run showed:
+// The process's standard streams and its terminal, behind one role for each client, so that a
+// test gives a client only what it uses and reads what it did:
 //
 // - StandardStreams: which streams are terminals, and the writes to standard output and
-//   standard error;
-// - TerminalControl: the terminal standard output shows, its modes, and what reaches the
-//   process from outside while it runs (signals on POSIX, console control events on Windows),
-//   recorded by the host and taken by the run as events;
+//   standard error (the run, its standard output, the display);
+// - ProcessEvents: what reaches the process from outside while it runs (signals on POSIX,
+//   console control events on Windows), recorded by the host and taken by the run as events,
+//   how an interrupt is met, and the key wait (the run);
+// - LiveDrawing: the terminal's size and the span of live drawing on it (the display);
+// - FrameDelivery: the frame writer's thread, and the bytes that hand the terminal back should
+//   an event come while a frame is on its way (the frame writer);
+// - OutputQueue: the output on its way to a terminal, which can be thrown away (the frame
+//   writer; a terminal of POSIX only: a console shows what was written at once);
 // - CellConsole: a console that shows the screen cell by cell and takes no escape sequences,
-//   which only an old Windows console is.
+//   which only an old Windows console is (the display).
+//
+// A role a platform does not have is absent from its Terminal.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +55,7 @@ class StandardStreams {
     virtual bool stdinIsTerminal() = 0;
     virtual bool stderrIsTerminal() = 0;
     // Writes all of `bytes`, waiting as long as the output takes. While live, only the thread
-    // started by TerminalControl::startThread writes.
+    // started by FrameDelivery::startThread writes.
     virtual OutputResult writeStdout(std::string_view bytes) = 0;
     virtual void writeStderr(std::string_view bytes) = 0;
 };
@@ -75,9 +82,22 @@ enum class InterruptHandling {
     Record,
 };
 
-class TerminalControl {
+// The run's: how interrupts are met, the events, and the key wait.
+class ProcessEvents {
   public:
-    virtual ~TerminalControl() = default;
+    virtual ~ProcessEvents() = default;
+
+    // How interrupts are met from now on (EndAtOnce until the first call).
+    virtual void setInterruptHandling(InterruptHandling mode) = 0;
+    virtual TerminalEvents takeEvents() = 0;
+    // Waits briefly, discards typed-ahead keys, then waits for one key press without echo.
+    virtual void waitForKey() = 0;
+};
+
+// The display's: the terminal standard output shows, while it is drawn on live.
+class LiveDrawing {
+  public:
+    virtual ~LiveDrawing() = default;
 
     // The rows and columns of the terminal standard output shows.
     virtual TerminalSize size() = 0;
@@ -88,22 +108,32 @@ class TerminalControl {
     virtual void beginLive() = 0;
     // The terminal's modes as they were before beginLive (or before the first cells shown).
     virtual void endLive() = 0;
+};
+
+// The frame writer's: what it needs besides standard output to bring frames to the terminal.
+class FrameDelivery {
+  public:
+    virtual ~FrameDelivery() = default;
+
     // The bytes that hand the terminal back from what was drawn so far; written on a stop and
     // when an interrupt ends the process. May be called from the thread of startThread.
     virtual void setRestore(std::string_view bytes) = 0;
-    // Throws away what was written to the terminal and has not reached it yet, so that what is
-    // written next is the next thing it shows: a whole screen drawn again need not wait behind
-    // frames it replaces. True when it did; false when there is nothing to throw away (not
-    // drawing live, a terminal that is not the program's now, a console).
-    virtual bool discardQueuedOutput() = 0;
-    // How interrupts are met from now on (EndAtOnce until the first call).
-    virtual void setInterruptHandling(InterruptHandling mode) = 0;
-    virtual TerminalEvents takeEvents() = 0;
-    // Waits briefly, discards typed-ahead keys, then waits for one key press without echo.
-    virtual void waitForKey() = 0;
     // Runs `body` on a thread of its own that events never interrupt, so that they are all
     // met on the run's own thread. Throws std::system_error when no thread can be started.
     virtual std::thread startThread(std::function<void()> body) = 0;
+};
+
+// The frame writer's, where the terminal has one: the output written to it that has not
+// reached it yet.
+class OutputQueue {
+  public:
+    virtual ~OutputQueue() = default;
+
+    // Throws away what was written to the terminal and has not reached it yet, so that what is
+    // written next is the next thing it shows: a whole screen drawn again need not wait behind
+    // frames it replaces. True when it did; false when there is nothing to throw away (not
+    // drawing live, a terminal that is not the program's now).
+    virtual bool discard() = 0;
 };
 
 // One cell of the screen for a console that shows cells: a character and a PC attribute
@@ -131,10 +161,14 @@ using MillisecondClock = std::function<std::uint64_t()>;
 // The steady clock of the standard library, as a MillisecondClock.
 std::uint64_t steadyMillis();
 
-// Everything a run is given of its terminal.
+// Everything a run is given of its terminal: a role for each of its clients.
 struct Terminal {
     StandardStreams& streams;
-    TerminalControl& control;
+    ProcessEvents& events;
+    LiveDrawing& live;
+    FrameDelivery& delivery;
+    // Set only where the terminal has output on its way that can be thrown away.
+    OutputQueue* queue = nullptr;
     // Set only where standard output is a console that shows cells only: nothing is drawn
     // there during the run, and the screen is put there as cells when a report is written and
     // at the end.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/run.h"
+#include "host/native_host.h"
 #include "support/expected_screen.h"
-#include "support/fault_file_system.h"
-#include "support/recording_terminal.h"
+#include "support/in_process.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -122,12 +122,12 @@ TEST(UsageLines, AnUnknownOptionSaysHowToNameAFileOfItsNameOnItsSystem) {
 // card in it, and help only in Windows' ways.
 TEST(ReadCommandLine, ARunTakesSlashQuestionMarkAsItsSystemDoes) {
     const TempDir dir;
-    FaultFileSystem files;
-    RecordingTerminal posix;
-    EXPECT_EQ(runInProcess(files, posix, dir.path(), "/?").status, 64);
-    RecordingTerminal windows;
-    EXPECT_EQ(runQuenlo("/?", files, windows.terminal(), kWindows), 0);
-    EXPECT_EQ(windows.output(), helpText(kWindows));
+    const auto files = makeNativeFileSystem();
+    FakeTerminal posix;
+    EXPECT_EQ(runInProcess(*files, posix, dir.path(), "/?").status, 64);
+    FakeTerminal windows;
+    EXPECT_EQ(runQuenlo("/?", *files, windows.terminal(), kWindows), 0);
+    EXPECT_EQ(windows.streams.output(), helpText(kWindows));
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
 }
 

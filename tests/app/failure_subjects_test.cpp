@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What a failure names and why, on the one line a script reads on standard error: the file as
 // the user gave it, or the record, and the host's own words for the failure. Whole runs in
-// this process, each in a fresh directory.
+// this process, each in a fresh directory, on the POSIX host's files with faults of the system
+// scripted on its system calls; the screen's dump on standard output beside the line.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,11 +15,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "support/board.h"
-#include "support/fault_file_system.h"
 #include "support/privileges.h"
+#include "support/scripted_calls.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -101,11 +104,9 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          [](Conversion& r) {
              r.configure("dir.lst");
              r.board.writeList(sample::list(2));
-             Fault fault = failCall(HostCall::ReadAt, HostFailure::DeviceFailure, 1, "DIR.LST");
-             fault.reason = "Input/output error";
-             r.files.inject(fault);
+             r.calls.scriptOn(Call::Pread, "DIR.LST", {failWith(EIO)});
          },
-         "q.cfg", 57, "'dir.lst'", "Input/output error"},
+         "q.cfg", 57, "'dir.lst'", hostText(EIO)},
         {"a list that cannot be positioned: a pipe, under a number of its own",
          [](Conversion& r) { r.configure("/proc/self/fd/250"); }, "q.cfg", 63,
          "'/proc/self/fd/250'", hostText(ESPIPE)},
@@ -127,9 +128,8 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
          [](Conversion& r) {
              r.configure("DIR.LST");
              r.board.writeList(sample::list(3));
-             Fault full = partialWrite("2.dat", 100, HostFailure::DiskFull);
-             full.reason = hostText(ENOSPC);
-             r.files.inject(full);
+             // The medium takes a few bytes of it, then is full.
+             r.calls.scriptOn(Call::Write, "2.dat", {onlyBytes(10), failWith(ENOSPC)});
          },
          "q.cfg", 61, "'2.dat'", hostText(ENOSPC)},
         {"a data file that is a symbolic link",
@@ -151,8 +151,13 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
         const RunResult result = r.run(c.commandLine);
         for (const int fd : {fds[0], fds[1], kPipeNumber}) ::close(fd);
         EXPECT_EQ(result.status, c.code);
-        EXPECT_EQ(r.terminal.errors(),
+        EXPECT_EQ(r.terminal.streams.errors(),
                   failureLine(c.code, c.subject, inRunDirectory(c.reason, r.board.path())));
+        // The screen went to standard output, not a terminal: its 25 lines, the box's code in
+        // them.
+        const std::vector<std::string> rows = result.rows();
+        ASSERT_EQ(rows.size(), 25u) << result.output;
+        EXPECT_THAT(rows[14], ::testing::HasSubstr("[ " + std::to_string(c.code) + " ]"));
     }
 }
 
@@ -165,7 +170,7 @@ TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     const RunResult result = r.run();
     ::close(held);
     EXPECT_EQ(result.status, 70);
-    EXPECT_EQ(r.terminal.errors(), failureLine(70, "'.'", hostText(EWOULDBLOCK)));
+    EXPECT_EQ(r.terminal.streams.errors(), failureLine(70, "'.'", hostText(EWOULDBLOCK)));
 }
 
 TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
@@ -176,11 +181,11 @@ TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {
     writeFile(dir / "q.cfg",
               configFile(sample::configuration("../DIR.LST", std::string(6000, 'L'))));
     writeFile(dir / "DIR.LST", sample::list(1));
-    FaultFileSystem files;
-    RecordingTerminal terminal;
+    PosixFileSystem files;
+    FakeTerminal terminal;
     const RunResult result = runInProcess(files, terminal, dir / "medium", "../q.cfg");
     EXPECT_EQ(result.status, 61);
-    EXPECT_EQ(terminal.errors(), failureLine(61, "'1.dat'", hostText(ENOSPC)));
+    EXPECT_EQ(terminal.streams.errors(), failureLine(61, "'1.dat'", hostText(ENOSPC)));
 }
 
 }  // namespace

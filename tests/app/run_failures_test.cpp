@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Whole runs in this process against a real temporary directory, with host failures injected:
+// Whole runs in this process against a real temporary directory, on the POSIX host's files
+// with faults of the system scripted on its system calls:
 // the code shown, the exit status, the data files left, and the plain report of a failure
 // that comes while the run is ending; the line each failure writes to standard error; an
 // interrupt during the walk; a standard output that fails.
@@ -7,15 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "host/posix/file_system.h"
 #include "screen/glyphs.h"
 #include "support/board.h"
-#include "support/fault_file_system.h"
 #include "support/matches_pattern.h"
+#include "support/scripted_calls.h"
 #include "support/terminal_replay.h"
 #include "support/test_support.h"
 
@@ -27,6 +30,22 @@ using ::testing::IsEmpty;
 
 using sample::dataName;
 
+// One fault of the system: the calls of `call` on the file `name` answer `answers`, then
+// what `then` says.
+struct SystemFault {
+    Call call;
+    std::string name;
+    std::vector<Answer> answers;
+    Then then = Then::RealCalls;
+};
+
+// The `nth` call of `call` on `name` fails with `error`.
+SystemFault failing(Call call, std::string name, int error, int nth = 1) {
+    std::vector<Answer> answers(static_cast<std::size_t>(nth - 1));
+    answers.push_back(failWith(error));
+    return {call, std::move(name), std::move(answers)};
+}
+
 // One conversion of the sample board with `records` records, whose configuration carries
 // `line2`.
 struct Conversion : InProcessConversion {
@@ -34,7 +53,13 @@ struct Conversion : InProcessConversion {
 
     explicit Conversion(int records, std::string secondLine = "line two")
         : line2(std::move(secondLine)) {
+        // Every look at the clock a second later: every refresh may send a frame.
+        terminal.tick = 1000;
+        terminal.hasQueue = false;
         board.writeSample(records, line2);
+    }
+    void inject(const SystemFault& fault) {
+        calls.scriptOn(fault.call, fault.name, fault.answers, fault.then);
     }
     std::string expectedDataFile(int n) const { return sample::expectedDataFile(n, line2); }
     // Data files 1 to `complete` hold their nine lines; the next one, if there, a leading
@@ -89,34 +114,30 @@ std::string shownCode(ErrorCode code) {
 TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
     struct Case {
         const char* what;
-        Fault fault;
+        SystemFault fault;
         ErrorCode code;
         int completeDataFiles;
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
-        {"configuration open locked", failCall(H::OpenForReading, F::Locked, 1, "q.cfg"), 70, 0},
-        {"configuration read refused", failCall(H::Read, F::AccessDenied, 1, "q.cfg"), 75, 0},
-        {"configuration read fails", failCall(H::Read, F::DeviceFailure, 1, "q.cfg"), 57, 0},
-        {"list open out of handles", failCall(H::OpenForReading, F::NoHandle, 1, "DIR.LST"), 75, 0},
-        {"list open locked", failCall(H::OpenForReading, F::Locked, 1, "DIR.LST"), 70, 0},
-        {"list read fails", failCall(H::ReadAt, F::DeviceFailure, 1, "DIR.LST"), 57, 0},
-        {"data file out of handles", failCall(H::OpenForWriting, F::NoHandle, 1, "2.dat"), 67, 1},
-        {"data file directory full", failCall(H::OpenForWriting, F::DirectoryFull, 1, "2.dat"), 67,
-         1},
-        {"data file refused", failCall(H::OpenForWriting, F::AccessDenied, 1, "3.dat"), 75, 2},
-        {"data file write-protected", failCall(H::OpenForWriting, F::WriteProtected, 1, "1.dat"),
-         70, 0},
-        {"data file store refused", failCall(H::Write, F::AccessDenied, 1, "2.dat"), 75, 1},
-        {"data file device fault", failCall(H::Write, F::DeviceFailure, 1, "2.dat"), 57, 1},
-        {"data file medium full", failCall(H::Write, F::DiskFull, 1, "2.dat"), 61, 1},
-        {"data file close refused", failCall(H::Close, F::Locked, 1, "3.dat"), 70, 3},
+        {"configuration open locked", failing(Call::Open, "q.cfg", EAGAIN), 70, 0},
+        {"configuration read refused", failing(Call::Read, "q.cfg", EACCES), 75, 0},
+        {"configuration read fails", failing(Call::Read, "q.cfg", EIO), 57, 0},
+        {"list open out of handles", failing(Call::Open, "DIR.LST", EMFILE), 75, 0},
+        {"list open locked", failing(Call::Open, "DIR.LST", EAGAIN), 70, 0},
+        {"list read fails", failing(Call::Pread, "DIR.LST", EIO), 57, 0},
+        {"data file out of handles", failing(Call::Open, "2.dat", EMFILE), 67, 1},
+        {"data file directory full", failing(Call::Open, "2.dat", EMLINK), 67, 1},
+        {"data file refused", failing(Call::Open, "3.dat", EACCES), 75, 2},
+        {"data file write-protected", failing(Call::Open, "1.dat", EROFS), 70, 0},
+        {"data file store refused", failing(Call::Write, "2.dat", EACCES), 75, 1},
+        {"data file device fault", failing(Call::Write, "2.dat", EIO), 57, 1},
+        {"data file medium full", failing(Call::Write, "2.dat", ENOSPC), 61, 1},
+        {"data file close refused", failing(Call::Close, "3.dat", EAGAIN), 70, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(3);
-        conversion.files.inject(c.fault);
+        conversion.inject(c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
         const PipedOutput piped = splitOutput(result);
@@ -124,42 +145,48 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.code)));
         conversion.expectDataFiles(c.completeDataFiles, 3);
-        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
     }
 }
 
 TEST(RunFailures, AReadFailurePastTheBytesAskedForCountsOnlyWhereTheBytesAreNeeded) {
     const std::string sevenLines = configFile(sample::configuration("DIR.LST", "line two"));
+    // The first read of the configuration delivers `delivered` bytes, every one after fails.
     auto configurationRead = [&](std::size_t delivered) {
-        Fault fault = failCall(HostCall::Read, HostFailure::DeviceFailure, 1, "q.cfg");
-        fault.accepted = delivered;
-        fault.repeats = true;
-        return fault;
+        return SystemFault{
+            Call::Read, "q.cfg", {onlyBytes(delivered), failWith(EIO)}, Then::RepeatLast};
+    };
+    // The byte at `offset` of DIR.LST, and `length` bytes from it, cannot be read.
+    struct BadSpot {
+        off_t offset;
+        off_t length = 1;
     };
     struct Case {
         const char* what;
-        Fault fault;
+        std::optional<BadSpot> spot;
+        std::optional<SystemFault> fault;
         ErrorCode code;
         int completeDataFiles;
     };
     constexpr int kRecords = 1000;
     const Case cases[] = {
-        {"a bad spot in the first record", badSpot("DIR.LST", 20), 57, 0},
-        {"a bad spot in record 51's disk path", badSpot("DIR.LST", 96 * 50 + 40), 57, 50},
-        {"a bad spot in byte 96 of record 50, never read", badSpot("DIR.LST", 96 * 50 - 1), 0,
+        {"a bad spot in the first record", BadSpot{20}, std::nullopt, 57, 0},
+        {"a bad spot in record 51's disk path", BadSpot{96 * 50 + 40}, std::nullopt, 57, 50},
+        {"a bad spot in byte 96 of record 50, never read", BadSpot{96 * 50 - 1}, std::nullopt, 0,
          kRecords},
-        {"a bad spot in record 730, past the first 64 KiB", badSpot("DIR.LST", 70000, 100), 57,
+        {"a bad spot in record 730, past the first 64 KiB", BadSpot{70000, 100}, std::nullopt, 57,
          729},
-        {"the configuration fails after its seven lines", configurationRead(sevenLines.size()), 0,
-         kRecords},
-        {"the configuration fails inside its seventh line",
+        {"the configuration fails after its seven lines", std::nullopt,
+         configurationRead(sevenLines.size()), 0, kRecords},
+        {"the configuration fails inside its seventh line", std::nullopt,
          configurationRead(sevenLines.size() - 4), 57, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(kRecords);
         conversion.board.configureBytes(sevenLines + "eight\r\nnine\r\n");
-        conversion.files.inject(c.fault);
+        if (c.spot) conversion.calls.badSpot("DIR.LST", c.spot->offset, c.spot->length, EIO);
+        if (c.fault) conversion.inject(*c.fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.code);
         const PipedOutput piped = splitOutput(result);
@@ -181,25 +208,25 @@ TEST(RunReads, AListIsReadFromTheHostOnceFor64KiBOfIt) {
     const RunResult result = conversion.run();
     ASSERT_EQ(result.status, 0) << result.output;
     conversion.expectDataFiles(5000, 5000);
-    EXPECT_GE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 8);
-    EXPECT_LE(conversion.files.calls(HostCall::ReadAt, "DIR.LST"), 9);
+    EXPECT_GE(conversion.calls.count(Call::Pread, "DIR.LST"), 8);
+    EXPECT_LE(conversion.calls.count(Call::Pread, "DIR.LST"), 9);
 }
 
 TEST(RunFailures, ADirectoryLockedByAnotherRunIs70BeforeAnyDataFile) {
     Conversion conversion(3);
-    Fault locked = failCall(HostCall::LockDirectory, HostFailure::Locked);
-    locked.reason = "Resource temporarily unavailable";
-    conversion.files.inject(locked);
+    conversion.calls.script(Call::Flock, {failWith(EWOULDBLOCK)});
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 70);
     const PipedOutput piped = splitOutput(result);
     ASSERT_EQ(piped.rows.size(), 25u);
     EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(70)));
     conversion.expectDataFiles(0, 3);
-    EXPECT_EQ(conversion.files.calls(HostCall::OpenForWriting), 0);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "1.dat"), 0);
     // The lock is asked for once the list is open, before the first record is read.
-    EXPECT_EQ(conversion.files.calls(HostCall::ReadAt), 0);
-    EXPECT_EQ(conversion.files.calls(HostCall::OpenForReading), 2);
+    EXPECT_EQ(conversion.calls.count(Call::Pread), 0);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "q.cfg"), 1);
+    EXPECT_EQ(conversion.calls.count(Call::Open, "DIR.LST"), 1);
+    EXPECT_EQ(conversion.calls.count(Call::Flock), 1);
 }
 
 TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
@@ -218,7 +245,11 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(4, std::string(c.lineLength, 'L'));
-        conversion.files.inject(partialWrite("2.dat", c.accepted, HostFailure::None, c.nth));
+        // The medium takes the stores before the failing one, then `accepted` bytes of it.
+        std::vector<Answer> writes(static_cast<std::size_t>(c.nth - 1));
+        if (c.accepted > 0) writes.push_back(onlyBytes(c.accepted));
+        writes.push_back(failWith(ENOSPC));
+        conversion.inject({Call::Write, "2.dat", writes});
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 61);
         const PipedOutput piped = splitOutput(result);
@@ -234,35 +265,30 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
 TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     struct Case {
         const char* what;
-        std::vector<Fault> faults;
+        std::vector<SystemFault> faults;
         std::string secondLine;
         ErrorCode shown;                   // the code in the error box, and the exit status
         std::vector<std::string> reports;  // the plain reports, in order
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
         {"the data file left open fails to close",
-         {failCall(H::Write, F::DeviceFailure, 1, "1.dat"),
-          failCall(H::Close, F::AccessDenied, 1, "1.dat")},
+         {failing(Call::Write, "1.dat", EIO), failing(Call::Close, "1.dat", EACCES)},
          std::string(600, 'x'),
          57,
          {"Path/File access error"}},
         {"the list fails to close",
-         {failCall(H::OpenForWriting, F::NoHandle, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST")},
+         {failing(Call::Open, "2.dat", EMFILE), failing(Call::Close, "DIR.LST", EAGAIN)},
          "two",
          67,
          {"Permission denied"}},
         {"both fail to close, each reported",
-         {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST"),
-          failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
+         {failing(Call::Write, "2.dat", EIO), failing(Call::Close, "DIR.LST", EAGAIN),
+          failing(Call::Close, "2.dat", EIO)},
          std::string(600, 'x'),
          57,
          {"Permission denied", "Device I/O error"}},
         {"the close at the normal end is reported in the box",
-         {failCall(H::Close, F::AccessDenied, 1, "DIR.LST")},
+         {failing(Call::Close, "DIR.LST", EACCES)},
          "two",
          75,
          {}},
@@ -270,21 +296,17 @@ TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(2, c.secondLine);
-        for (const Fault& fault : c.faults) conversion.files.inject(fault);
+        for (const SystemFault& fault : c.faults) conversion.inject(fault);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.shown);
         const PipedOutput piped = splitOutput(result);
         EXPECT_EQ(piped.reports, c.reports);
         ASSERT_EQ(piped.rows.size(), 25u);
         EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(c.shown)));
-        EXPECT_EQ(conversion.terminal.keyWaits(), 0);
-        // Every file was closed, the failing ones included.
-        EXPECT_EQ(conversion.files.calls(HostCall::Close),
-                  conversion.files.calls(HostCall::OpenForReading) +
-                      conversion.files.calls(HostCall::OpenForWriting) -
-                      static_cast<int>(std::count_if(
-                          c.faults.begin(), c.faults.end(),
-                          [](const Fault& f) { return f.call == HostCall::OpenForWriting; })));
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
+        // Every file was closed, the failing ones included: only the lock on the directory is
+        // held, until the file system goes.
+        EXPECT_EQ(conversion.calls.openNames(), std::vector<std::string>{"."});
     }
 }
 
@@ -301,15 +323,12 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
                                           << c.stdoutTerminal << ", report " << c.plainReport);
         Conversion conversion(2);
-        conversion.terminal.setTerminals(c.stdinTerminal, c.stdoutTerminal);
-        conversion.files.inject(
-            failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
-        if (c.plainReport) {
-            conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
-        }
+        conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
+        conversion.inject(failing(Call::Open, "2.dat", EMFILE));
+        if (c.plainReport) conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, 67);  // the box's code, also after a plain report
-        EXPECT_EQ(conversion.terminal.keyWaits(), c.keyWaits);
+        EXPECT_EQ(conversion.terminal.events.keyWaits(), c.keyWaits);
         const auto prompt = result.output.find("\r\nHit any key to return to system");
         EXPECT_EQ(prompt != std::string::npos, c.keyWaits == 1);
         if (c.keyWaits == 1) {
@@ -357,12 +376,10 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
         const char* what;
         std::string commandLine;
         std::string line2;
-        std::vector<Fault> faults;
+        std::vector<SystemFault> faults;
         bool blankThirdRecord;
         std::vector<std::string> patterns;
     };
-    using H = HostCall;
-    using F = HostFailure;
     const Case cases[] = {
         {"a missing configuration",
          "missing.cfg",
@@ -379,9 +396,8 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
         {"the box's failure, then each plainly reported one",
          "q.cfg",
          std::string(600, 'x'),
-         {failCall(H::Write, F::DeviceFailure, 1, "2.dat"),
-          failCall(H::Close, F::Locked, 1, "DIR.LST"),
-          failCall(H::Close, F::DeviceFailure, 1, "2.dat")},
+         {failing(Call::Write, "2.dat", EIO), failing(Call::Close, "DIR.LST", EAGAIN),
+          failing(Call::Close, "2.dat", EIO)},
          false,
          {linePattern(57, "Device I/O error"), linePattern(70, "Permission denied"),
           linePattern(57, "Device I/O error")}},
@@ -401,15 +417,16 @@ TEST(RunErrorLines, EveryFailureWritesOneLine) {
                 conversion.board.writeList(sample::list(2) + record("", "D:\\X", "blank") +
                                            sample::list(1));
             }
-            conversion.terminal.setTerminals(false, streams.stdoutTerminal, streams.stderrTerminal);
-            for (const Fault& fault : c.faults) conversion.files.inject(fault);
+            conversion.terminal.streams.setTerminals(false, streams.stdoutTerminal,
+                                                     streams.stderrTerminal);
+            for (const SystemFault& fault : c.faults) conversion.inject(fault);
             conversion.run(c.commandLine);
-            const std::vector<std::string> written = lines(conversion.terminal.errors());
+            const std::vector<std::string> written = lines(conversion.terminal.streams.errors());
             if (!c.patterns.empty()) {
                 const bool afterScreen = streams.stdoutTerminal && streams.stderrTerminal;
-                EXPECT_EQ(conversion.terminal.errorsAfterOutput(), afterScreen);
+                EXPECT_EQ(conversion.terminal.streams.errorsAfterOutput(), afterScreen);
             }
-            ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.errors();
+            ASSERT_EQ(written.size(), c.patterns.size()) << conversion.terminal.streams.errors();
             for (std::size_t i = 0; i < written.size(); ++i) {
                 EXPECT_THAT(written[i], MatchesPattern(c.patterns[i]));
             }
@@ -445,12 +462,14 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Conversion conversion(6);
-        conversion.terminal.setTerminals(false, true);  // drawn live, so the cursor shows
+        conversion.terminal.streams.setTerminals(false, true);  // drawn live, so the cursor shows
         const std::string marker = conversion.board / dataName(c.arrivesWith);
-        conversion.terminal.interruptWhen([&] { return c.arrivesWith == 0 || fileExists(marker); },
-                                          c.status);
+        conversion.terminal.events.interruptWhen(
+            [&] { return c.arrivesWith == 0 || fileExists(marker); }, c.status);
         const RunResult result = conversion.run();
         EXPECT_EQ(result.status, c.status);
+        // Recorded, not ending the process at once: the file under way is completed.
+        EXPECT_EQ(conversion.terminal.events.handlingAtInterrupt(), InterruptHandling::Record);
         conversion.expectDataFiles(c.complete, 6);
         EXPECT_FALSE(fileExists(conversion.board / dataName(c.complete + 1)));
 
@@ -463,36 +482,40 @@ TEST(RunInterrupts, TheWalkStopsBetweenRecordsAndEndsAsAtTheEndOfTheList) {
         const std::string shownName =
             c.complete == 0 ? std::string(46, ' ') : " " + dataName(c.complete);
         EXPECT_EQ(shownRow(terminal, 9).substr(33, shownName.size()), expectedRow(shownName));
-        EXPECT_THAT(conversion.terminal.errors(), IsEmpty());
+        EXPECT_THAT(conversion.terminal.streams.errors(), IsEmpty());
     }
 }
 
 TEST(RunInterrupts, AfterAFailureTheBoxStaysAndTheStatusIsTheInterrupts) {
     Conversion conversion(4);
-    conversion.files.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, 1, "2.dat"));
-    conversion.terminal.interruptWhen([&] { return fileExists(conversion.board / "2.dat"); }, 129);
+    conversion.inject(failing(Call::Write, "2.dat", EIO));
+    conversion.terminal.events.interruptWhen([&] { return fileExists(conversion.board / "2.dat"); },
+                                             129);
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 129);
     const PipedOutput piped = splitOutput(result);
     ASSERT_EQ(piped.rows.size(), 25u);
     EXPECT_THAT(piped.rows[14], HasSubstr(shownCode(57)));
     conversion.expectDataFiles(1, 4);
-    EXPECT_THAT(lines(conversion.terminal.errors()),
+    EXPECT_THAT(lines(conversion.terminal.streams.errors()),
                 ::testing::ElementsAre(MatchesPattern(linePattern(57, "Device I/O error"))));
 }
 
 TEST(RunInterrupts, AnInterruptAfterAPlainReportSkipsTheKeyWait) {
     Conversion conversion(2);
-    conversion.terminal.setTerminals(true, true);  // the console: the key wait would follow
-    conversion.files.inject(failCall(HostCall::OpenForWriting, HostFailure::NoHandle, 1, "2.dat"));
-    conversion.files.inject(failCall(HostCall::Close, HostFailure::Locked, 1, "DIR.LST"));
+    conversion.terminal.streams.setTerminals(true, true);  // the console: the key wait would follow
+    conversion.inject(failing(Call::Open, "2.dat", EMFILE));
+    conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
     // The interrupt comes once the report is on the screen.
-    conversion.terminal.interruptWhen(
-        [&] { return conversion.terminal.output().find("Permission denied") != std::string::npos; },
+    conversion.terminal.events.interruptWhen(
+        [&] {
+            return conversion.terminal.streams.output().find("Permission denied") !=
+                   std::string::npos;
+        },
         130);
     const RunResult result = conversion.run();
     EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(conversion.terminal.keyWaits(), 0);
+    EXPECT_EQ(conversion.terminal.events.keyWaits(), 0);
     EXPECT_EQ(result.output.find("Hit any key"), std::string::npos);
     conversion.expectDataFiles(1, 2);
 }
@@ -529,23 +552,23 @@ TEST(RunOutput, AFailingStandardOutputGivesTheRunsOwnCodeOr61Or57) {
         std::string list;
         for (int n = 1; n <= 3; ++n) list += record("C:\\D\a" + std::to_string(n), "D:\\\a", "\a");
         conversion.board.writeList(list);
-        conversion.terminal.failOutputAfter(c.taken, c.outcome, "the device's reason");
-        if (c.onTerminals) conversion.terminal.setTerminals(false, true, true);
+        conversion.terminal.streams.failAfterBytes(c.taken, c.outcome, "the device's reason");
+        if (c.onTerminals) conversion.terminal.streams.setTerminals(false, true, true);
         if (c.status == 130) {
-            conversion.terminal.interruptWhen(
+            conversion.terminal.events.interruptWhen(
                 [&] { return fileExists(conversion.board / dataName(1)); }, 130);
         }
         const RunResult result = conversion.run(c.commandLine);
         EXPECT_EQ(result.status, c.status);
         EXPECT_LE(result.output.size(), c.taken);
-        EXPECT_EQ(conversion.terminal.writesAfterFailure(), 0);
+        EXPECT_EQ(conversion.terminal.streams.writesAfterFailure(), 0);
         for (int n = 1; n <= c.complete; ++n) {
             EXPECT_EQ(
                 readFile(conversion.board / dataName(n)),
                 dataFile({"C:\\D\a" + std::to_string(n), "\a", conversion.line2, "three",
                           std::to_string(n) + ".htm", "file:///D:\\\a", "five", "six", "seven"}));
         }
-        const std::vector<std::string> written = lines(conversion.terminal.errors());
+        const std::vector<std::string> written = lines(conversion.terminal.streams.errors());
         ASSERT_FALSE(written.empty());
         const std::string text =
             c.outcome == OutputOutcome::Full ? "Disk full" : "Device I/O error";

@@ -59,15 +59,6 @@ struct Launch {
     std::vector<std::string> environment = currentEnvironment(programEnvironment());
 };
 
-// Preloads the fault library into the run with `faults` ("QUENLO_FAIL_WRITE=2.dat", ...);
-// nothing when there are none.
-void addFaults(Launch& how, const std::vector<std::string>& faults) {
-    if (faults.empty()) return;
-    how.environment.push_back(std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS);
-    how.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    how.environment.insert(how.environment.end(), faults.begin(), faults.end());
-}
-
 struct Launched {
     int status = -1;
     std::string output;
@@ -265,32 +256,27 @@ TEST_F(BlackboxStreams, AFailureOfItsOwnGoesBeforeAFailingStandardOutput) {
     EXPECT_THAT(lines[1], MatchesRegex(expected[1]));
 }
 
+// A full medium's line and screen: tests/blackbox/failures_test.cpp, on a real full medium.
 TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenToTheFile) {
-    QUENLO_SKIP_UNDER_EMULATOR(
-        "the fault library is built for the build machine: the emulated program cannot preload "
-        "it (the emulator itself takes it, and makes the program's writes without libc)");
     struct Case {
         const char* what;
         std::vector<std::string> args;
         std::string list;
         std::string pattern;  // of the line on standard error
         int status;
-        std::vector<std::string> faults;  // for the preloaded library
     };
     const Case cases[] = {
         {"a missing configuration",
          {"missing.cfg"},
          sample::list(1),
          "quenlo: error 53 \\(File not found\\)(: [^\n]*)?\n",
-         53,
-         {}},
+         53},
         {"a directory as the list",
          {"dir.cfg"},
          sample::list(1),
          "quenlo: error 75 \\(Path/File access error\\): 'LISTDIR': " +
              hostReason("Is a directory", "Access denied\\.") + "\n",
-         75,
-         {}},
+         75},
         // 0x9B is the 8-bit escape sequence introducer: shown as the screen shows it, ¢.
         {"a missing list whose name holds byte 0x9B",
          {"c1.cfg"},
@@ -299,38 +285,23 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
              hostReason("No such file or directory \\(looked for '[^\n]*/\u00a2X\\.LST'\\)",
                         "File not found\\.") +
              "\n",
-         53,
-         {}},
+         53},
         {"a blank directory path",
          {"q.cfg"},
          sample::list(2) + record("", "D:\\", "blank"),
          "quenlo: error 5 \\(Illegal function call\\): record 3: the directory path is blank\n",
-         5,
-         {}},
-        {"a full disk at the second data file",
-         {"q.cfg"},
-         sample::list(3),
-         "quenlo: error 61 \\(Disk full\\): '2\\.dat': " +
-             hostReason("No space left on device", "Disk full\\.") + "\n",
-         61,
-         {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_WRITE_ERRNO=28"}},
+         5},
     };
     std::filesystem::create_directory(board_ / "LISTDIR");
     writeFile(board_ / "dir.cfg", configFile(sample::configuration("LISTDIR")));
     writeFile(board_ / "c1.cfg", configFile(sample::configuration("\x9bX.LST")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.faults.empty() && !faultLibraryReachesProgram()) {
-            RecordProperty("left_out",
-                           std::string(c.what) + ": the fault library does not reach the program");
-            continue;
-        }
         board_.writeList(c.list);
         Launch how = how_;
         how.args = c.args;
         how.out = Stream::File;
         how.outputFile = board_ / "screen.txt";
-        addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.errors, MatchesRegex(c.pattern));
@@ -345,10 +316,9 @@ TEST_F(BlackboxStreams, WithOutputToAFileTheLineGoesToStandardErrorAndTheScreenT
 
 // ---- Closed standard descriptors ----------------------------------------------------------
 
+// A plain report while a data file is open, with the descriptors closed: in process, its
+// faults scripted (tests/app/posix_host_runs_test.cpp).
 TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile) {
-    QUENLO_SKIP_UNDER_EMULATOR(
-        "the fault library is built for the build machine: the emulated program cannot preload "
-        "it (the emulator itself takes it, and makes the program's writes without libc)");
     QUENLO_SKIP_UNDER_WINE(
         "Wine's own descriptors (the directory, the Wine server's socket) take the closed "
         "numbers 0 to 2 before quenlo.exe starts");
@@ -356,34 +326,22 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
         const char* what;
         std::string list;
         std::string line2;  // of the configuration
-        std::vector<std::string> faults;
         int status;
         std::vector<std::string> files;  // the data files, in order, as they must end
     };
-    const std::string longLine(600, 'L');
     const Case cases[] = {
         // Bells to standard output during the walk, a failure's line to standard error at
         // its end.
         {"bells, then a blank directory path",
          bellList(3) + record("", "D:\\", "blank"),
          "two",
-         {},
          5,
          {bellDataFile(1), bellDataFile(2), bellDataFile(3)}},
         {"a whole conversion",
          sample::list(3),
          "two",
-         {},
          0,
          {sample::expectedDataFile(1), sample::expectedDataFile(2), sample::expectedDataFile(3)}},
-        // 2.dat stays open after its store fails; closing DIR.LST then fails too, and that
-        // failure's plain report is written while 2.dat is open.
-        {"a plain report while a data file is open",
-         sample::list(3),
-         longLine,
-         {"QUENLO_FAIL_WRITE=2.dat", "QUENLO_FAIL_CLOSE=DIR.LST"},
-         57,
-         {sample::expectedDataFile(1, longLine), ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,7 +353,6 @@ TEST_F(BlackboxStreams, WithItsStandardDescriptorsClosedNothingLandsInADataFile)
         how.in = Stream::Closed;
         how.out = Stream::Closed;
         how.err = Stream::Closed;
-        addFaults(how, c.faults);
         const Launched run = launch(how);
         EXPECT_EQ(run.status, c.status);
         std::vector<std::string> names;

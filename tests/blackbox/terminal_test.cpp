@@ -1239,47 +1239,8 @@ TEST_F(TerminalTest, WhenTheBoxEndsOnTheLastRowTheLineGoesBelowIt) {
     EXPECT_EQ(pane.stty("after"), pane.stty("before"));
 }
 
-TEST_F(TerminalTest, CtrlCAtTheKeyWaitAfterAPlainReportEndsWithTheModesRestored) {
-    QUENLO_SKIP_UNDER_WINE(
-        "the preloaded close failure does not reach quenlo.exe's closes "
-        "under Wine: no plain report, no key wait");
-    QUENLO_SKIP_UNDER_EMULATOR(
-        "the fault library is built for the build machine: the emulated program cannot preload "
-        "it (the emulator itself takes it, and makes the program's writes without libc)");
-    // A blank directory path in record 2 is shown in the box; closing DIR.LST at the end
-    // then fails, and that failure is written as the plain report before the key wait.
-    board_.configure(kConfig);
-    board_.writeList(dirListOf(1) + record("", "D:\\X", "blank"));
-    PaneOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + QUENLO_HOST_FAULTS,
-                           "QUENLO_FAIL_CLOSE=DIR.LST", "ASAN_OPTIONS=verify_asan_link_order=0"};
-    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
-    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
-    const std::string prompt = "Hit any key to return to system";
-    ASSERT_TRUE(waitUntil([&] {
-        return paneText(pane.snapshot()).find(prompt) != std::string::npos;
-    })) << pane.snapshot().raw;
-    const std::string text = paneText(pane.snapshot());
-    EXPECT_NE(text.find("Unknown error code [ 5 ] please notify author"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Device I/O error in line 0 of module QUENLO"), std::string::npos) << text;
-    EXPECT_FALSE(fileExists(control_ / "status"));  // waiting for the key
-    ASSERT_EQ(pane.tmux({"send-keys", "C-c"}).status, 0);
-
-    Snapshot shot;
-    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
-    EXPECT_EQ(pane.status(), 128 + SIGINT);
-    EXPECT_TRUE(shot.cursorShown);
-    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
-    // The cursor stays after the report's last text.
-    const std::string& row = shot.text.at(static_cast<std::size_t>(shot.cursorRow));
-    EXPECT_NE(row.find(prompt), std::string::npos) << row;
-    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
-    ASSERT_EQ(pane.letShellGoOn().status, 0);
-    Snapshot after;
-    ASSERT_TRUE(pane.settled("after", after)) << after.raw;
-    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
-}
+// Ctrl-C at the key wait after a plain report: in process on a pseudo-terminal, its faults
+// scripted (tests/app/posix_host_runs_test.cpp).
 
 // ---- Job control --------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 
 #include "screen/glyphs.h"
 #include "screen/renderer.h"
+#include "support/fake_terminal.h"
 #include "support/terminal_replay.h"
 
 namespace quenlo {
@@ -27,178 +28,20 @@ using namespace std::chrono_literals;
 using test::Rendition;
 using test::TerminalReplay;
 
-// A terminal whose standard output and clock are under the test's control. Live, the
-// display's writer thread writes: the writes are kept under a lock, and the test waits for
-// them. A held terminal takes nothing until let go, as after Ctrl-S.
-class ScreenTerminal : public StandardStreams, public TerminalControl, public CellConsole {
-  public:
-    // What the display is given: a console of cells only when `cellsOnly` is set.
-    Terminal terminal() {
-        return Terminal{*this, *this, cellsOnly ? this : nullptr, colour, [this] { return now; }};
+// The fakes of the terminal's roles, standard output a terminal in colour and the clock under
+// the test's control, unless a test says otherwise. Live, the display's writer thread writes:
+// the writes are kept under a lock, and the test waits for them.
+struct ScreenTerminal : test::FakeTerminal {
+    ScreenTerminal() {
+        streams.setTerminals(true, true, true);
+        colour = true;
     }
-
-    bool stdoutIsTerminal() override { return isTerminal; }
-    bool stdinIsTerminal() override { return isTerminal; }
-    bool stderrIsTerminal() override { return isTerminal; }
-    OutputResult writeStdout(std::string_view bytes) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++writesBegun_;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return !held_; });
-        if (withheldWrites_.contains(++attempts_)) {
-            withheld_.emplace_back(bytes);
-            changed_.notify_all();
-            return {OutputOutcome::Withheld, "the terminal takes no output"};
-        }
-        writes_.emplace_back(bytes);
-        if (cellsOnly) cellLog_.push_back("write " + std::string(bytes));
-        changed_.notify_all();
-        if (failFrom_ && writes_.size() >= *failFrom_) return failure_;
-        return {};
-    }
-    void writeStderr(std::string_view) override {}
-    TerminalSize size() override { return area; }
-    void waitForKey() override {}
-    void beginLive() override { ++liveBegun; }
-    void endLive() override { ++liveEnded; }
-    void setRestore(std::string_view bytes) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        restores_.emplace_back(bytes);
-    }
-    bool discardQueuedOutput() override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!canDiscard) return false;
-        discards_.push_back(writes_.size());
-        return true;
-    }
-    void setInterruptHandling(InterruptHandling) override {}
-    TerminalEvents takeEvents() override { return {}; }
-    std::thread startThread(std::function<void()> body) override {
-        if (noThreads)
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::move(body));
-    }
-    void showCells(std::span<const ConsoleCell> cells) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        std::string text;
-        std::vector<std::uint8_t> attributes;
-        for (const ConsoleCell& cell : cells) {
-            text += static_cast<char>(cell.character);
-            attributes.push_back(cell.attribute);
-        }
-        cellLog_.push_back("cells");
-        shownCells_ = text;
-        shownAttributes_ = attributes;
-    }
-    void placeCursor(CellPlace at, std::uint8_t attribute) override {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        cellLog_.push_back("cursor " + std::to_string(at.row) + "," + std::to_string(at.column) +
-                           " in " + std::to_string(attribute));
-    }
-    // On a terminal that shows only cells: what was put there, in order.
-    std::vector<std::string> cellLog() const { return copied(cellLog_); }
-    // The characters of the cells shown last, row by row, and their attributes.
-    std::string shownCells() const { return copied(shownCells_); }
-    std::vector<std::uint8_t> shownAttributes() const { return copied(shownAttributes_); }
-
-    std::vector<std::string> writes() const { return copied(writes_); }
-    std::vector<std::string> restores() const { return copied(restores_); }
-    // Waits until `count` writes arrived (and the restore after the last one, if any).
-    ::testing::AssertionResult waitForWrites(std::size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (changed_.wait_for(lock, 60s, [&] { return writes_.size() >= count; })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << writes_.size() << " writes, " << count << " expected";
-    }
-    // Waits until `count` writes have begun, held or not.
-    ::testing::AssertionResult waitForWritesBegun(std::size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (changed_.wait_for(lock, 60s, [&] { return writesBegun_ >= count; })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << writesBegun_ << " writes begun, " << count;
-    }
-    // Waits until a write after the first one starts with `prefix`.
-    ::testing::AssertionResult waitForWriteStartingWith(const std::string& prefix) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const bool seen = changed_.wait_for(lock, 60s, [&] {
-            for (std::size_t i = 1; i < writes_.size(); ++i) {
-                if (writes_[i].starts_with(prefix)) return true;
-            }
-            return false;
-        });
-        return seen ? ::testing::AssertionSuccess()
-                    : ::testing::AssertionFailure() << "no such write among " << writes_.size();
-    }
-    void hold(bool held) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            held_ = held;
-        }
-        changed_.notify_all();
-    }
-    // The writes of these numbers (counted from 1) are given up, as by a terminal that took
-    // too little of them for a while; they are kept apart from the writes taken.
-    void withhold(std::set<std::size_t> attempts) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        withheldWrites_ = std::move(attempts);
-    }
-    std::vector<std::string> withheld() const { return copied(withheld_); }
-    // For each time queued output was thrown away: how many writes had been taken then.
-    std::vector<std::size_t> discards() const { return copied(discards_); }
-    // From the `nth` write on (counted from 1), every write fails so.
-    void failFrom(std::size_t nth, OutputResult failure) {
-        failFrom_ = nth;
-        failure_ = std::move(failure);
-    }
-    std::string output() const {
-        std::string all;
-        for (const std::string& w : writes()) all += w;
-        return all;
-    }
-
-    bool isTerminal = true;
-    bool colour = true;
-    TerminalSize area{};
-    std::uint64_t now = 0;
-    int liveBegun = 0;
-    int liveEnded = 0;
-    bool noThreads = false;  // starting a thread fails, as when the system has none left
-    bool cellsOnly = false;  // a console that takes no escape sequences
-    bool canDiscard = true;  // queued output can be thrown away, as on a POSIX terminal
-
-  private:
-    // A copy of what the writer's thread may be changing, taken under the lock.
-    template <class T>
-    T copied(const T& member) const {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return member;
-    }
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> writes_;
-    std::size_t writesBegun_ = 0;
-    std::vector<std::string> restores_;
-    std::vector<std::string> cellLog_;
-    std::string shownCells_;
-    std::vector<std::uint8_t> shownAttributes_;
-    bool held_ = false;
-    std::size_t attempts_ = 0;  // writes asked for, taken or withheld
-    std::set<std::size_t> withheldWrites_;
-    std::vector<std::string> withheld_;
-    std::vector<std::size_t> discards_;
-    std::optional<std::size_t> failFrom_;
-    OutputResult failure_;
 };
 
 // A console and its display, with the bell wired as the program wires it.
 struct Screen {
     explicit Screen(ScreenTerminal& tty)
-        : output(tty),
+        : output(tty.streams),
           console([this] { display.bell(); }),
           display(tty.terminal(), output, console) {
         console.setColor(7, 0);
@@ -224,7 +67,7 @@ void expectShowsModel(const TerminalReplay& terminal, const TextConsole& console
 
 TerminalReplay replayed(const ScreenTerminal& tty, int rows = 25, int columns = 80) {
     TerminalReplay terminal(rows, columns);
-    for (const std::string& w : tty.writes()) terminal.feed(w);
+    for (const std::string& w : tty.streams.writes()) terminal.feed(w);
     return terminal;
 }
 
@@ -240,7 +83,7 @@ std::size_t count(const std::string& text, std::string_view part) {
 
 TEST(DisplayPiped, NothingUntilTheEndThenExactlyTheDump) {
     ScreenTerminal tty;
-    tty.isTerminal = false;
+    tty.streams.setTerminals(false, false, false);
     Screen screen(tty);
     screen.display.start();
     screen.console.locate(3, 5);
@@ -249,26 +92,26 @@ TEST(DisplayPiped, NothingUntilTheEndThenExactlyTheDump) {
         tty.now += 100;
         screen.display.refresh();
     }
-    EXPECT_TRUE(tty.writes().empty());
+    EXPECT_TRUE(tty.streams.writes().empty());
     screen.console.locate(4, 1);
     screen.console.write("second");
     screen.display.finish();
     screen.display.finish();
-    ASSERT_EQ(tty.writes().size(), 1u);
-    EXPECT_EQ(tty.writes()[0], screenDump(screen.console.cells()));
-    EXPECT_EQ(tty.writes()[0].substr(0, 18), "\n\n    first\nsecond");
-    EXPECT_TRUE(tty.restores().empty());
-    EXPECT_EQ(tty.liveBegun, 0);
+    ASSERT_EQ(tty.streams.writes().size(), 1u);
+    EXPECT_EQ(tty.streams.writes()[0], screenDump(screen.console.cells()));
+    EXPECT_EQ(tty.streams.writes()[0].substr(0, 18), "\n\n    first\nsecond");
+    EXPECT_TRUE(tty.delivery.restores().empty());
+    EXPECT_EQ(tty.live.begun, 0);
 }
 
 TEST(DisplayPiped, BellsAreGatheredInOrderBeforeTheReportAndTheDump) {
     ScreenTerminal tty;
-    tty.isTerminal = false;
+    tty.streams.setTerminals(false, false, false);
     Screen screen(tty);
     screen.display.start();
     screen.console.write("a\x07\x07");
     screen.console.beep();
-    EXPECT_TRUE(tty.writes().empty());  // gathered until a frame is due
+    EXPECT_TRUE(tty.streams.writes().empty());  // gathered until a frame is due
     screen.display.refresh();
     screen.console.write(std::string(100000, '\a'));
     tty.now += 10;
@@ -279,12 +122,12 @@ TEST(DisplayPiped, BellsAreGatheredInOrderBeforeTheReportAndTheDump) {
     const std::vector<std::string> expected = {"\a\a\a", std::string(100000, '\a'),
                                                "\r\nOut of stack space\r\n", "\a",
                                                screenDump(screen.console.cells())};
-    EXPECT_EQ(tty.writes(), expected);
+    EXPECT_EQ(tty.streams.writes(), expected);
 }
 
 TEST(DisplayPiped, BellsGoOutAtMostOncePerFramePeriod) {
     ScreenTerminal tty;
-    tty.isTerminal = false;
+    tty.streams.setTerminals(false, false, false);
     Screen screen(tty);
     screen.display.start();
     for (int i = 0; i < 100; ++i) {
@@ -293,7 +136,7 @@ TEST(DisplayPiped, BellsGoOutAtMostOncePerFramePeriod) {
         screen.display.refresh();
     }
     screen.display.finish();
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     ASSERT_FALSE(writes.empty());
     std::string bells;
     for (std::size_t i = 0; i + 1 < writes.size(); ++i) bells += writes[i];
@@ -311,8 +154,8 @@ TEST(DisplayPiped, AFailedWriteEndsAllOutputAndNamesItsCode) {
     };
     for (const Case& c : {Case{OutputOutcome::Full, 61}, Case{OutputOutcome::Failed, 57}}) {
         ScreenTerminal tty;
-        tty.isTerminal = false;
-        tty.failFrom(1, {c.outcome, "the reason"});
+        tty.streams.setTerminals(false, false, false);
+        tty.streams.failFrom(1, {c.outcome, "the reason"});
         Screen screen(tty);
         screen.display.start();
         EXPECT_EQ(screen.output.failureCode(), 0);
@@ -324,7 +167,8 @@ TEST(DisplayPiped, AFailedWriteEndsAllOutputAndNamesItsCode) {
         screen.display.refresh();
         screen.display.report("\r\nreport\r\n");
         screen.display.finish();
-        EXPECT_EQ(tty.writes(), std::vector<std::string>{"\a"});  // nothing after the failure
+        EXPECT_EQ(tty.streams.writes(),
+                  std::vector<std::string>{"\a"});  // nothing after the failure
         EXPECT_EQ(screen.output.failureCode(), c.code);
         EXPECT_EQ(screen.output.failureReason(), "the reason");
     }
@@ -336,21 +180,21 @@ TEST(DisplayLive, StartSetsTheTerminalUpAndTheRestoreFollowsTheFirstFrame) {
     ScreenTerminal tty;
     Screen screen(tty);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWrites(1));
-    EXPECT_EQ(tty.liveBegun, 1);
-    const std::string first = tty.writes()[0];
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
+    EXPECT_EQ(tty.live.begun, 1);
+    const std::string first = tty.streams.writes()[0];
     EXPECT_EQ(first.substr(0, terminalSetup().size()), terminalSetup());
     screen.display.finish();
     TerminalReplay terminal(25, 80);
     terminal.feed(first);
     EXPECT_FALSE(terminal.cursorVisible());
-    ASSERT_FALSE(tty.restores().empty());
-    terminal.feed(tty.restores().front());
+    ASSERT_FALSE(tty.delivery.restores().empty());
+    terminal.feed(tty.delivery.restores().front());
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.autowrap());
-    EXPECT_EQ(tty.restores().back(), "");
-    EXPECT_EQ(tty.liveEnded, 1);
+    EXPECT_EQ(tty.delivery.restores().back(), "");
+    EXPECT_EQ(tty.live.ended, 1);
 }
 
 // An interrupt or a stop while a frame is still on its way (a slow console) hands the
@@ -359,15 +203,15 @@ TEST(DisplayLive, TheRestoreOfAFrameIsThereWhileTheFrameIsOnItsWay) {
     ScreenTerminal tty;
     Screen screen(tty);
     screen.console.locate(4, 9);
-    tty.hold(true);
+    tty.streams.hold(true);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWritesBegun(1));
-    const std::vector<std::string> restores = tty.restores();
-    tty.hold(false);
+    ASSERT_TRUE(tty.streams.waitForWritesBegun(1));
+    const std::vector<std::string> restores = tty.delivery.restores();
+    tty.streams.hold(false);
     ASSERT_EQ(restores.size(), 1u);
-    ASSERT_TRUE(tty.waitForWrites(1));
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
     TerminalReplay terminal(25, 80);
-    terminal.feed(tty.writes()[0]);
+    terminal.feed(tty.streams.writes()[0]);
     terminal.feed(restores[0]);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     EXPECT_TRUE(terminal.cursorVisible());
@@ -375,25 +219,25 @@ TEST(DisplayLive, TheRestoreOfAFrameIsThereWhileTheFrameIsOnItsWay) {
     EXPECT_EQ(terminal.cursorRow(), 4);
     EXPECT_EQ(terminal.cursorColumn(), 9);
     screen.display.finish();
-    EXPECT_EQ(tty.restores().back(), "");
+    EXPECT_EQ(tty.delivery.restores().back(), "");
 }
 
 TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {
     ScreenTerminal tty;
     Screen screen(tty);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWrites(1));
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
     screen.console.locate(2, 1);
     screen.console.write("one");
     screen.display.refresh();  // the first frame goes out at once
-    ASSERT_TRUE(tty.waitForWrites(2));
+    ASSERT_TRUE(tty.streams.waitForWrites(2));
 
     screen.console.write("two");
     tty.now += 20;
     screen.display.refresh();  // too soon after the last frame
     tty.now += 13;
     screen.display.refresh();  // 33 ms after it
-    ASSERT_TRUE(tty.waitForWrites(3));
+    ASSERT_TRUE(tty.streams.waitForWrites(3));
 
     tty.now += 100;
     screen.display.refresh();  // nothing changed, nothing sent
@@ -405,7 +249,7 @@ TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {
     screen.display.refresh();
     screen.display.finish();
     screen.display.finish();
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     ASSERT_EQ(writes.size(), 4u);  // the final frame and the restore in one write
     EXPECT_NE(writes[2].find("two"), std::string::npos);
     EXPECT_NE(writes[3].find("three"), std::string::npos);
@@ -417,12 +261,12 @@ TEST(DisplayLive, FramesAreRateLimitedAndTheFinalFrameAlwaysGoesOut) {
     EXPECT_EQ(terminal.cursorColumn(), 1);
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.autowrap());
-    EXPECT_EQ(tty.restores().back(), "");
+    EXPECT_EQ(tty.delivery.restores().back(), "");
 
     screen.console.write("after the end");
     tty.now += 100;
     screen.display.refresh();
-    EXPECT_EQ(tty.writes().size(), 4u);
+    EXPECT_EQ(tty.streams.writes().size(), 4u);
 }
 
 TEST(DisplayLive, TheRestoreFollowsTheModelCursorOfTheFrameSent) {
@@ -435,7 +279,7 @@ TEST(DisplayLive, TheRestoreFollowsTheModelCursorOfTheFrameSent) {
     // happens to run: the restore of the last frame sent comes to follow the cursor of the
     // refreshed model once that frame is out (a minute at the most).
     const auto restoreOfLastFrame = [&tty] {
-        const std::vector<std::string> restores = tty.restores();
+        const std::vector<std::string> restores = tty.delivery.restores();
         TerminalReplay terminal = replayed(tty);
         if (!restores.empty()) terminal.feed(restores.back());
         return terminal;
@@ -467,7 +311,7 @@ TEST(DisplayLive, TheRestoreFollowsTheModelCursorOfTheFrameSent) {
 
 TEST(DisplayLive, ABlockedTerminalHoldsUpNothingAndGetsTheNewestScreen) {
     ScreenTerminal tty;
-    tty.hold(true);  // Ctrl-S
+    tty.streams.hold(true);  // Ctrl-S
     Screen screen(tty);
     screen.display.start();
     for (int i = 1; i <= 1000; ++i) {
@@ -476,10 +320,10 @@ TEST(DisplayLive, ABlockedTerminalHoldsUpNothingAndGetsTheNewestScreen) {
         tty.now += 5;
         screen.display.refresh();  // returns while the terminal takes nothing
     }
-    EXPECT_TRUE(tty.writes().empty());
-    tty.hold(false);  // Ctrl-Q
+    EXPECT_TRUE(tty.streams.writes().empty());
+    tty.streams.hold(false);  // Ctrl-Q
     screen.display.finish();
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     // The first frame, the newest one waiting when it was through, and the final one: the
     // frames in between were dropped.
     EXPECT_LE(writes.size(), 3u);
@@ -495,23 +339,23 @@ TEST(DisplayLive, TheLastFrameIsDrawnWholeAgainWhenTheTerminalTookTooLittleOfIt)
     for (const bool canDiscard : {true, false}) {
         SCOPED_TRACE(canDiscard ? "queued output thrown away" : "a console");
         ScreenTerminal tty;
-        tty.canDiscard = canDiscard;
-        tty.withhold({2});
+        tty.queue.discardable = canDiscard;
+        tty.streams.withhold({2});
         Screen screen(tty);
         screen.display.start();
-        ASSERT_TRUE(tty.waitForWrites(1));
+        ASSERT_TRUE(tty.streams.waitForWrites(1));
         screen.console.beep();
         screen.console.locate(5, 10);
         screen.console.write("the last record");
         screen.display.finish();
-        ASSERT_EQ(tty.withheld().size(), 1u);
-        EXPECT_EQ(count(tty.withheld()[0], "\a"), 1u);
-        const std::vector<std::string> writes = tty.writes();
+        ASSERT_EQ(tty.streams.withheld().size(), 1u);
+        EXPECT_EQ(count(tty.streams.withheld()[0], "\a"), 1u);
+        const std::vector<std::string> writes = tty.streams.writes();
         if (!canDiscard) {
             EXPECT_EQ(writes.size(), 1u);
             continue;
         }
-        EXPECT_EQ(tty.discards(), std::vector<std::size_t>{1});
+        EXPECT_EQ(tty.queue.discards(), std::vector<std::size_t>{1});
         ASSERT_EQ(writes.size(), 2u);
         EXPECT_TRUE(writes[1].starts_with(terminalSetup())) << writes[1];
         EXPECT_EQ(count(writes[1], "\a"), 0u);  // the frame's one bell went with the first try
@@ -527,29 +371,29 @@ TEST(DisplayLive, TheLastFrameIsDrawnWholeAgainWhenTheTerminalTookTooLittleOfIt)
 // the output still queued thrown away first: it is out of date.
 TEST(DisplayLive, AfterALostFrameTheQueueIsThrownAwayBeforeTheWholeScreen) {
     ScreenTerminal tty;
-    tty.withhold({2});
+    tty.streams.withhold({2});
     Screen screen(tty);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWrites(1));
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
     screen.console.write("one");
     tty.now += 100;
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWritesBegun(2));
-    while (tty.withheld().empty()) std::this_thread::yield();
-    EXPECT_TRUE(tty.discards().empty());
+    ASSERT_TRUE(tty.streams.waitForWritesBegun(2));
+    while (tty.streams.withheld().empty()) std::this_thread::yield();
+    EXPECT_TRUE(tty.queue.discards().empty());
     screen.console.write("two");
     tty.now += 100;
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(2));
-    EXPECT_EQ(tty.discards(), std::vector<std::size_t>{1});
-    EXPECT_TRUE(tty.writes()[1].starts_with(terminalSetup()));
+    ASSERT_TRUE(tty.streams.waitForWrites(2));
+    EXPECT_EQ(tty.queue.discards(), std::vector<std::size_t>{1});
+    EXPECT_TRUE(tty.streams.writes()[1].starts_with(terminalSetup()));
     screen.display.finish();
     expectShowsModel(replayed(tty), screen.console);
 }
 
 TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {
     ScreenTerminal tty;
-    tty.area = {20, 60};
+    tty.live.area = {20, 60};
     tty.colour = false;
     Screen screen(tty);
     screen.display.start();
@@ -572,7 +416,7 @@ TEST(DisplayLive, SmallTerminalAndNoColourShowWhatFits) {
     }
     EXPECT_EQ(terminal.cursorRow(), 20);
     EXPECT_EQ(terminal.cursorColumn(), 1);
-    EXPECT_EQ(tty.output().find("\r\n"), std::string::npos);
+    EXPECT_EQ(tty.streams.output().find("\r\n"), std::string::npos);
 }
 
 TEST(DisplayLive, TextOutsideASmallTerminalIsWrittenAsTheDumpAfterTheRestore) {
@@ -588,14 +432,14 @@ TEST(DisplayLive, TextOutsideASmallTerminalIsWrittenAsTheDumpAfterTheRestore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScreenTerminal tty;
-        tty.area = c.size;
+        tty.live.area = c.size;
         Screen screen(tty);
         screen.display.start();
         screen.console.locate(c.row, c.column);
         screen.console.write("Error code [ 53 ]");
         screen.console.locate(19, 1);
         screen.display.finish();
-        const std::string output = tty.output();
+        const std::string output = tty.streams.output();
         const std::string tail = terminalRestoreAt(std::min(c.size.rows, 25), 1, c.size) + "\r\n";
         const std::size_t at = output.rfind(tail);
         ASSERT_NE(at, std::string::npos);
@@ -619,20 +463,20 @@ TEST(DisplayLive, AtMostOneBellPerFrame) {
     ScreenTerminal tty;
     Screen screen(tty);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWrites(1));
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
     screen.console.write(std::string(500, '\a'));
     screen.console.beep();
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(2));
-    EXPECT_EQ(count(tty.writes()[1], "\a"), 1u);
+    ASSERT_TRUE(tty.streams.waitForWrites(2));
+    EXPECT_EQ(count(tty.streams.writes()[1], "\a"), 1u);
     screen.console.write("no bell");
     tty.now += 50;
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(3));
-    EXPECT_EQ(count(tty.writes()[2], "\a"), 0u);
+    ASSERT_TRUE(tty.streams.waitForWrites(3));
+    EXPECT_EQ(count(tty.streams.writes()[2], "\a"), 0u);
     screen.console.beep();
     screen.display.finish();  // the final frame carries a beep that came after the last one
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     ASSERT_EQ(writes.size(), 4u);
     EXPECT_EQ(count(writes[3], "\a"), 1u);
     EXPECT_EQ(replayed(tty).bells(), 2);
@@ -646,14 +490,14 @@ TEST(DisplayLive, AResizeSetsUpAndRedrawsTheWholeScreenAtTheNewSize) {
     screen.console.locate(3, 3);
     screen.console.write("panel text");
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(1));
-    tty.area = {8, 40};
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
+    tty.live.area = {8, 40};
     screen.display.redrawAll();  // the run took a resize
     tty.now += 50;
     screen.display.refresh();
-    EXPECT_TRUE(tty.waitForWriteStartingWith(terminalSetup()));  // not only at the end
+    EXPECT_TRUE(tty.streams.waitForWriteStartingWith(terminalSetup()));  // not only at the end
     screen.display.finish();
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     std::size_t redraw = writes.size();
     for (std::size_t i = 1; i < writes.size(); ++i) {
         if (writes[i].starts_with(terminalSetup())) redraw = i;
@@ -676,11 +520,11 @@ TEST(DisplayLive, AfterAResumeTheScreenAndTheReportsAreDrawnAgain) {
     screen.console.write("box");
     screen.display.report("\r\nDevice I/O error");
     screen.display.report("\r\nHit any key");
-    const std::size_t before = tty.writes().size();
+    const std::size_t before = tty.streams.writes().size();
     // Stopped in the key wait, the shell wrote over the screen: the run took the resume.
     screen.display.redrawAll();
     screen.display.finish();
-    const std::vector<std::string> writes = tty.writes();
+    const std::vector<std::string> writes = tty.streams.writes();
     ASSERT_EQ(writes.size(), before + 1);
     ASSERT_TRUE(writes.back().starts_with(terminalSetup()));
     TerminalReplay terminal(25, 80);
@@ -698,13 +542,13 @@ TEST(DisplayLive, AfterAResumeTheScreenAndTheReportsAreDrawnAgain) {
 
 TEST(DisplayLive, AFailedWriteEndsTheDrawingButNotTheRun) {
     ScreenTerminal tty;
-    tty.failFrom(2, {OutputOutcome::Failed, "Input/output error"});
+    tty.streams.failFrom(2, {OutputOutcome::Failed, "Input/output error"});
     Screen screen(tty);
     screen.display.start();
-    ASSERT_TRUE(tty.waitForWrites(1));
+    ASSERT_TRUE(tty.streams.waitForWrites(1));
     screen.console.write("one");
     screen.display.refresh();
-    ASSERT_TRUE(tty.waitForWrites(2));
+    ASSERT_TRUE(tty.streams.waitForWrites(2));
     for (int i = 0; i < 10; ++i) {
         screen.console.write("more");
         tty.now += 50;
@@ -712,10 +556,10 @@ TEST(DisplayLive, AFailedWriteEndsTheDrawingButNotTheRun) {
     }
     screen.display.report("\r\nreport");
     screen.display.finish();
-    EXPECT_EQ(tty.writes().size(), 2u);
+    EXPECT_EQ(tty.streams.writes().size(), 2u);
     EXPECT_EQ(screen.output.failureCode(), 57);
     EXPECT_EQ(screen.output.failureReason(), "Input/output error");
-    EXPECT_EQ(tty.liveEnded, 1);
+    EXPECT_EQ(tty.live.ended, 1);
 }
 
 TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
@@ -747,31 +591,31 @@ TEST(DisplayLive, ReportIsWrittenAfterTheFrameFromTheModelCursor) {
     EXPECT_EQ(terminal.cursorColumn(), 12);
     EXPECT_TRUE(terminal.cursorVisible());
     // An interrupt after the report leaves the cursor where the report left it too.
-    const std::vector<std::string> restores = tty.restores();
+    const std::vector<std::string> restores = tty.delivery.restores();
     ASSERT_GE(restores.size(), 3u);
     EXPECT_EQ(restores[restores.size() - 3], terminalRestore());  // after the first report
     EXPECT_EQ(restores[restores.size() - 2], terminalRestore());
 
     // Once the terminal is handed back a report goes out as it is.
     screen.display.report("\r\nagain");
-    EXPECT_EQ(tty.writes().back(), "\r\nagain");
+    EXPECT_EQ(tty.streams.writes().back(), "\r\nagain");
 }
 
 // Without a thread to draw with, the run's own thread draws each frame as it comes: the
 // terminal shows the screen during the run and is handed back at the end, as with a writer.
 TEST(DisplayLive, WithoutAThreadToDrawWithTheRunDrawsLiveItself) {
     ScreenTerminal tty;
-    tty.noThreads = true;
+    tty.delivery.noThreads = true;
     Screen screen(tty);
     screen.display.start();
-    ASSERT_EQ(tty.writes().size(), 1u);  // the first frame, sent before start returns
-    EXPECT_TRUE(tty.writes()[0].starts_with(terminalSetup()));
+    ASSERT_EQ(tty.streams.writes().size(), 1u);  // the first frame, sent before start returns
+    EXPECT_TRUE(tty.streams.writes()[0].starts_with(terminalSetup()));
     screen.console.locate(5, 5);
     screen.console.write("text\a");
     tty.now += 50;
     screen.display.refresh();
-    ASSERT_EQ(tty.writes().size(), 2u);
-    EXPECT_EQ(count(tty.writes()[1], "\a"), 1u);
+    ASSERT_EQ(tty.streams.writes().size(), 2u);
+    EXPECT_EQ(count(tty.streams.writes()[1], "\a"), 1u);
     EXPECT_EQ(replayed(tty).text(5, 5, 4), U"text");
     screen.console.locate(9, 1);
     screen.console.write("last");
@@ -779,9 +623,9 @@ TEST(DisplayLive, WithoutAThreadToDrawWithTheRunDrawsLiveItself) {
     const TerminalReplay terminal = replayed(tty);
     EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
     expectShowsModel(terminal, screen.console);
-    EXPECT_TRUE(tty.writes().back().ends_with(terminalRestoreAt(9, 5, {25, 80})));
-    EXPECT_EQ(tty.liveBegun, 1);
-    EXPECT_EQ(tty.liveEnded, 1);
+    EXPECT_TRUE(tty.streams.writes().back().ends_with(terminalRestoreAt(9, 5, {25, 80})));
+    EXPECT_EQ(tty.live.begun, 1);
+    EXPECT_EQ(tty.live.ended, 1);
 }
 
 TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack) {
@@ -791,9 +635,9 @@ TEST(DisplayLive, ADisplayDroppedWithoutTheEndStopsItsWriterAndHandsTheModesBack
         screen.display.start();
         screen.console.write("never finished");
         screen.display.refresh();
-        ASSERT_TRUE(tty.waitForWrites(1));
+        ASSERT_TRUE(tty.streams.waitForWrites(1));
     }
-    EXPECT_EQ(tty.liveEnded, 1);
+    EXPECT_EQ(tty.live.ended, 1);
 }
 
 TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
@@ -821,15 +665,15 @@ TEST(DisplayCells, TheScreenIsPutThereAsCellsAtTheFirstReportAndAtTheEnd) {
         screen.console.write("box");
         tty.now += 100;
         screen.display.refresh();  // nothing is drawn during the run
-        EXPECT_EQ(tty.cellLog(), std::vector<std::string>{});
+        EXPECT_EQ(tty.consoleLog.entries(), std::vector<std::string>{});
         for (const std::string& report : c.reports) screen.display.report(report);
         screen.display.finish();
-        EXPECT_EQ(tty.cellLog(), c.log);
-        EXPECT_EQ(tty.shownCells().substr(13 * 80 + 9, 3), "box");
-        ASSERT_EQ(tty.shownAttributes().size(), 2000u);
-        EXPECT_EQ(tty.shownAttributes()[13 * 80 + 9], 30);  // yellow on blue
-        EXPECT_EQ(tty.shownAttributes()[0], 7);             // the cleared screen's grey on black
-        EXPECT_EQ(tty.liveEnded, 1);
+        EXPECT_EQ(tty.consoleLog.entries(), c.log);
+        EXPECT_EQ(tty.cells.shownCells().substr(13 * 80 + 9, 3), "box");
+        ASSERT_EQ(tty.cells.shownAttributes().size(), 2000u);
+        EXPECT_EQ(tty.cells.shownAttributes()[13 * 80 + 9], 30);  // yellow on blue
+        EXPECT_EQ(tty.cells.shownAttributes()[0], 7);  // the cleared screen's grey on black
+        EXPECT_EQ(tty.live.ended, 1);
     }
 }
 
@@ -843,8 +687,8 @@ TEST(DisplayCells, TheBellRingsDuringTheRunAtMostOncePerFrame) {
     for (int i = 0; i < 3; ++i) screen.console.beep();
     tty.now += 100;
     screen.display.refresh();
-    EXPECT_EQ(tty.writes(), std::vector<std::string>{"\a"});
-    EXPECT_EQ(tty.cellLog(), std::vector<std::string>{"write \a"});
+    EXPECT_EQ(tty.streams.writes(), std::vector<std::string>{"\a"});
+    EXPECT_EQ(tty.consoleLog.entries(), std::vector<std::string>{"write \a"});
     screen.display.finish();
 }
 

@@ -33,7 +33,6 @@ TEST(FailureCode, EachConditionRaisesTheCodeOfItsOperation) {
         {F::IsDirectory, 75, 75, 75, 75, 75, 75},
         {F::NameTooLong, 64, 64, 64, X, X, X},
         {F::BadName, 64, 64, 64, X, X, X},
-        {F::AlreadyOpen, X, 55, X, X, X, X},
         {F::SeekRefused, X, X, X, 63, X, X},
         {F::SymbolicLink, X, 75, X, X, X, X},
         {F::InvalidDrive, 68, 68, 68, 68, 68, 68},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -177,8 +178,8 @@ class LongListFileSystem : public FileSystem {
   public:
     static constexpr std::int64_t kLength = 2147483648LL + 1000;
     OpenResult openForReading(const HostPath&) override { return {}; }
-    OpenResult openForWriting(const HostPath&, const std::function<bool(const FileId&)>&) override {
-        return {{HostFailure::AccessDenied, {}}};
+    OpenResult openForWriting(const HostPath&) override {
+        return OpenResult::failed({HostFailure::AccessDenied, {}});
     }
     IoResult readAt(FileHandle, std::int64_t offset, std::span<char> buffer) override {
         const auto count =
@@ -666,6 +667,8 @@ TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {
             files.open(1, "list.dat", first);
             EXPECT_EQ(openCode(3, c.secondName, FileMode::Output), 55);
             EXPECT_EQ(readFile(dir / "list.dat"), content);
+            // The second opening kept no handle.
+            EXPECT_EQ(fileSystem.openHandles(), 1u);
             EXPECT_EQ(openCode(3, "other.dat", FileMode::Output), 0);  // 3 stayed free
             files.closeAll();
         }

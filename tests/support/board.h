@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A board to convert: a work folder of its own, the configuration file q.cfg in it and the
 // DIR.LST its first line names. Every test that converts a board sets it up here, whether it
-// runs the program as a whole (Board::convert, ConversionTest) or in this process
-// (InProcessConversion).
+// runs the program as a whole (Board::convert, ConversionTest) or in this process on the POSIX
+// host (InProcessConversion).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/fault_file_system.h"
-#include "support/recording_terminal.h"
+#include "host/posix/file_system.h"
+#include "support/in_process.h"
+#include "support/scripted_calls.h"
 #include "support/test_support.h"
 
 namespace quenlo::test {
@@ -61,12 +62,13 @@ class ConversionTest : public ::testing::Test {
     Board board_;
 };
 
-// A board converted in this process: the file system it runs on, into which a test injects
-// faults, and the terminal that records what the run wrote.
+// A board converted in this process, on the POSIX host's own files with the system calls a
+// test scripts (no drive is mapped), and the fakes of the terminal's roles.
 struct InProcessConversion {
     Board board;
-    FaultFileSystem files;
-    RecordingTerminal terminal;
+    ScriptedCalls calls;
+    PosixFileSystem files{[](char) { return std::string(); }, calls.table()};
+    FakeTerminal terminal;
 
     RunResult run(std::string_view commandLine = Board::kConfiguration) {
         return runInProcess(files, terminal, board.path(), commandLine);

@@ -2,10 +2,6 @@
 #include "support/fault_file_system.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
-
-#include "app/run.h"
 
 namespace quenlo::test {
 
@@ -28,9 +24,7 @@ HostStatus statusOf(const Fault& fault) {
 }
 
 OpenResult openFailure(const Fault& fault) {
-    OpenResult result;
-    static_cast<HostStatus&>(result) = statusOf(fault);
-    return result;
+    return OpenResult::failed(statusOf(fault));
 }
 }  // namespace
 
@@ -66,16 +60,15 @@ OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForReading, name)) return openFailure(*fault);
     OpenResult opened = real_->openForReading(path);
-    if (opened.failure == HostFailure::None) names_[opened.handle] = name;
+    if (opened.status.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
 }
 
-OpenResult FaultFileSystem::openForWriting(
-    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult FaultFileSystem::openForWriting(const HostPath& path) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForWriting, name)) return openFailure(*fault);
-    OpenResult opened = real_->openForWriting(path, isOpenAlready);
-    if (opened.failure == HostFailure::None) names_[opened.handle] = name;
+    OpenResult opened = real_->openForWriting(path);
+    if (opened.status.failure == HostFailure::None) names_[opened.handle] = name;
     return opened;
 }
 
@@ -139,30 +132,6 @@ HostStatus FaultFileSystem::close(FileHandle handle) {
 HostStatus FaultFileSystem::lockWorkingDirectory() {
     if (const Fault* fault = count(HostCall::LockDirectory, "")) return statusOf(*fault);
     return real_->lockWorkingDirectory();
-}
-
-ScopedCwd::ScopedCwd(const std::string& directory) {
-    previous_ = std::filesystem::current_path().string();
-    std::error_code error;
-    std::filesystem::current_path(directory, error);
-    if (error) throw std::runtime_error("cannot enter " + directory);
-}
-
-ScopedCwd::~ScopedCwd() {
-    std::error_code error;
-    std::filesystem::current_path(previous_, error);
-    if (error) std::terminate();
-}
-
-RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
-                       const std::string& directory, std::string_view commandLine) {
-    RunResult result;
-    {
-        const ScopedCwd cwd(directory);
-        result.status = quenlo::runQuenlo(commandLine, files, terminal.terminal());
-    }
-    result.output = terminal.output();
-    return result;
 }
 
 }  // namespace quenlo::test

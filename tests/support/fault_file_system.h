@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The files of in-process runs: the host's real files underneath (POSIX or Windows), with
-// failures injected into chosen calls.
+// The one fake of the FileSystem role, for the tests of the file table: the host's real files
+// underneath (POSIX or Windows), and chosen calls answered with a condition the role reports
+// (a HostFailure), so that the file table's decisions on each condition are tested on both
+// platforms. A fault of the system itself, in the host or in a whole run, is scripted on the
+// system calls instead (scripted_calls.h).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +16,6 @@
 #include <vector>
 
 #include "host/native_host.h"
-#include "support/recording_terminal.h"
-#include "support/test_support.h"
 
 namespace quenlo::test {
 
@@ -95,10 +96,11 @@ class FaultFileSystem : public FileSystem {
     int calls(HostCall call, std::string_view file = {}) const;
     // The sizes offered to the host by the write calls on `file`, in order.
     std::vector<std::size_t> writeSizes(std::string_view file) const;
+    // The handles opened and not closed.
+    std::size_t openHandles() const { return names_.size(); }
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -118,22 +120,5 @@ class FaultFileSystem : public FileSystem {
     std::map<std::pair<HostCall, std::string>, int> counts_;  // "" counts every file
     std::map<std::string, std::vector<std::size_t>> writes_;
 };
-
-// Makes `directory` the current directory for the lifetime of the guard.
-class ScopedCwd {
-  public:
-    explicit ScopedCwd(const std::string& directory);
-    ~ScopedCwd();
-    ScopedCwd(const ScopedCwd&) = delete;
-    ScopedCwd& operator=(const ScopedCwd&) = delete;
-
-  private:
-    std::string previous_;
-};
-
-// A whole run in this process, in `directory`, on `files` and `terminal`: the exit status and
-// what went to standard output.
-RunResult runInProcess(FaultFileSystem& files, RecordingTerminal& terminal,
-                       const std::string& directory, std::string_view commandLine);
 
 }  // namespace quenlo::test

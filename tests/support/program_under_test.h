@@ -7,7 +7,7 @@
 // (WINEDEBUG=-all) and a UTF-8 locale (Wine converts names and screen text with the locale's
 // code page). WINEPREFIX comes from the environment: a test that holds a file for the program
 // to find locked must run in the same Wine prefix. Cases that rest on what only POSIX has
-// (another user, tmpfs mounts, FIFOs, /dev/full, a file size limit, a preloaded library) skip
+// (another user, tmpfs mounts, FIFOs, /dev/full, a file size limit) skip
 // under Wine and say why. A run that needs a command line no words of Wine's can make (a
 // blank at its end, a word right after the quoted program name) starts quenlo.exe through
 // the starter of the Windows test build that QUENLO_TEST_WINDOWS_STARTER names
@@ -35,12 +35,6 @@ bool underWine();
 // The whole-run tests start a quenlo under an emulator; emulatorName() is its first word's name.
 bool underEmulator();
 std::string emulatorName();
-
-// The fault library (tests/preload, built for the build machine) reaches the program's writes
-// and closes: those of this build's quenlo, and of quenlo.exe under a Wine of the build
-// machine's word size, whose writes go through the library's. Not a quenlo.exe of the other
-// word size (a 32-bit one under 32-bit Wine), nor a quenlo under an emulator.
-bool faultLibraryReachesProgram();
 
 // The environment entries ("NAME=value") a run of the program gets on top of the test's own.
 std::vector<std::string> programEnvironment();

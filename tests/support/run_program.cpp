@@ -80,28 +80,6 @@ std::vector<std::string> programWords() {
     return {QUENLO_BINARY};
 }
 
-bool faultLibraryReachesProgram() {
-    if (underEmulator()) return false;
-    const char* program = windowsProgram();
-    if (program == nullptr) return true;
-    // The PE header's optional header begins with its magic: 0x20b for a 64-bit program, 0x10b
-    // for a 32-bit one. Its place is given at offset 0x3c; it follows the signature (4 bytes)
-    // and the file header (20 bytes).
-    const std::string bytes = readFile(program);
-    const auto at = [&](std::size_t offset, int count) {
-        unsigned value = 0;
-        for (int i = count - 1; i >= 0; --i) {
-            const std::size_t place = offset + static_cast<std::size_t>(i);
-            value =
-                value << 8 | (place < bytes.size() ? static_cast<unsigned char>(bytes[place]) : 0);
-        }
-        return value;
-    };
-    constexpr unsigned kPe64Magic = 0x20b;
-    const bool program64 = at(at(0x3c, 4) + 24, 2) == kPe64Magic;
-    return program64 == (sizeof(void*) == 8);
-}
-
 std::string hostReason(const std::string& posix, const std::string& wine) {
     return underWine() ? wine : posix;
 }

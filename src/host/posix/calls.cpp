@@ -2,8 +2,8 @@
 #include "host/posix/calls.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +12,9 @@
 namespace quenlo {
 
 const PosixCalls& systemCalls() {
+    // open, fcntl and ioctl take their last argument only as a variadic one: they cannot be
+    // taken by address.
     static constexpr PosixCalls kSystem = {
-        // open takes its mode only as a variadic argument: it cannot be taken by address.
         [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         ::read,
         ::pread,
@@ -22,41 +23,77 @@ const PosixCalls& systemCalls() {
         ::close,
         ::flock,
         ::poll,
+        // The system's own order of arguments.
+        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+        ::dup2,
+        ::stat,
+        ::lstat,
+        ::fstat,
+        ::getcwd,
+        ::opendir,
+        ::readdir,
+        ::closedir,
+        ::isatty,
+        ::ttyname_r,
+        [](int fd, unsigned long request, void* argument) {
+            return ::ioctl(fd, request, argument);
+        },
+        ::tcgetattr,
+        ::tcsetattr,
+        ::tcflush,
+        ::tcgetpgrp,
+        ::getpgrp,
+        ::sigaction,
+        ::pthread_sigmask,
+        ::sigpending,
+        ::raise,
+        ::_exit,
+        ::clock_gettime,
+        ::nanosleep,
     };
     return kSystem;
 }
 
-long long monotonicMillis() {
+int openRetrying(const PosixCalls& calls, const std::string& path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = calls.open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t readRetrying(const PosixCalls& calls, int fd, void* buffer, std::size_t count) {
+    ssize_t got;
+    do {
+        got = calls.read(fd, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+long long monotonicMillis(const PosixCalls& calls) {
     struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    calls.clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-namespace {
-
-// Waits until `fd` takes more bytes: 0, or EAGAIN once the deadline has passed.
-int waitForRoom(const PosixCalls& calls, int fd, long long deadlineMillis) {
-    int timeout = -1;
-    if (deadlineMillis != kNoDeadline) {
-        const long long left = deadlineMillis - monotonicMillis();
-        if (left <= 0) return EAGAIN;
-        // In short steps, so that a wait the system does not end itself still ends in time.
-        timeout = static_cast<int>(std::min(left, 10LL));
+void sleepMillis(const PosixCalls& calls, int millis) {
+    struct timespec left = {millis / 1000, static_cast<long>(millis % 1000) * 1000000L};
+    while (calls.nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
-    struct pollfd ready = {fd, POLLOUT, 0};
-    calls.poll(&ready, 1, timeout);
-    return 0;
 }
 
-}  // namespace
-
 WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::size_t length,
-                      long long deadlineMillis) {
+                      long long deadlineMillis, const WriteWatch* watch) {
     WriteOutcome outcome;
+    // The clock is read only where a wait has an end.
+    long long lastProgress = watch != nullptr ? monotonicMillis(calls) : 0;
     while (outcome.count < length) {
+        if (watch != nullptr && (outcome.withheld = watch->beforeWrite()) != nullptr) break;
         const ssize_t written = calls.write(fd, bytes + outcome.count, length - outcome.count);
         if (written > 0) {
             outcome.count += static_cast<std::size_t>(written);
+            if (watch != nullptr) lastProgress = monotonicMillis(calls);
             continue;
         }
         if (written == 0) {
@@ -65,13 +102,28 @@ WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::s
         }
         const int error = errno;
         if (error == EINTR) continue;
-        if (error == EAGAIN || error == EWOULDBLOCK) {
-            outcome.error = waitForRoom(calls, fd, deadlineMillis);
-            if (outcome.error == 0) continue;
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            outcome.error = error;
             break;
         }
-        outcome.error = error;
-        break;
+        // The descriptor takes nothing now: a wait until it takes more, in short steps where
+        // the wait has an end, so that a wait the system does not end itself ends in time.
+        int timeout = -1;
+        if (watch != nullptr) {
+            const long long stalled = monotonicMillis(calls) - lastProgress;
+            if ((outcome.withheld = watch->whileStalled(stalled)) != nullptr) break;
+            timeout = kPollStepMillis;
+        }
+        if (deadlineMillis != kNoDeadline) {
+            const long long left = deadlineMillis - monotonicMillis(calls);
+            if (left <= 0) {
+                outcome.error = EAGAIN;
+                break;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, kPollStepMillis));
+        }
+        struct pollfd ready = {fd, POLLOUT, 0};
+        calls.poll(&ready, 1, timeout);
     }
     return outcome;
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "host/posix/failure.h"
@@ -41,74 +41,55 @@ OpenResult longNameRefused() {
                    "wild card, which no name holds"});
 }
 
-}  // namespace
-
-std::string environmentDrive(char drive) {
-    // The variable's letter in capitals or in small letters, the capital one first.
-    for (const char letter : {drive, static_cast<char>(drive - 'A' + 'a')}) {
-        const std::string name = driveVariable(letter);
-        if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
+FileId identityOf(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+
+}  // namespace
 
 PosixFileSystem::PosixFileSystem() : PosixFileSystem(environmentDrive) {}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives, const PosixCalls& calls)
-    : calls_(calls), lookup_(std::move(drives)) {}
+    : calls_(calls), lookup_(std::move(drives), calls) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-int PosixFileSystem::openRetrying(const std::string& path, int flags, mode_t mode) const {
-    int fd;
-    do {
-        fd = calls_.open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Opens an existing file for writing, never through a symbolic link. The identity check
-// follows a link, so that a link to a file open already is caught as that file. `known` is
-// the file's status when the caller has just taken it.
-OpenResult PosixFileSystem::openExisting(const std::string& path,
-                                         const std::function<bool(const FileId&)>& isOpenAlready,
-                                         const struct stat* known) {
+// Opens an existing file for writing, never through a symbolic link, and tells which file the
+// name leads to, a link followed, also when the opening is refused: a file open already is
+// caught as that file whatever the opening would answer. `known` is the file's status when
+// the caller has just taken it.
+OpenResult PosixFileSystem::openExisting(const std::string& path, const struct stat* known) {
     struct stat st {};
-    const bool looked = known != nullptr || ::stat(path.c_str(), &st) == 0;
-    if (looked) {
-        if (known != nullptr) st = *known;
-        if (S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
-        if (isOpenAlready(FileId{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino)})) {
-            return failed({HostFailure::AlreadyOpen, {}});
-        }
-    }
-    const int fd = openRetrying(path, O_WRONLY | O_NOFOLLOW);
+    const bool looked = known != nullptr || calls_.stat(path.c_str(), &st) == 0;
+    if (known != nullptr) st = *known;
+    if (looked && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+    const std::optional<FileId> leadsTo =
+        looked ? std::optional<FileId>(identityOf(st)) : std::nullopt;
+    const int fd = openRetrying(calls_, path, O_WRONLY | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         struct stat link {};
-        if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return failed({HostFailure::SymbolicLink, std::strerror(error)});
+        if (error == ELOOP && calls_.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
         }
-        return failed(statusFromErrno(error));
+        return OpenResult::failed(statusFromErrno(error), leadsTo);
     }
     // Only a regular file has a length to cut the new content to.
     const bool regular = looked && S_ISREG(st.st_mode);
-    return OpenResult::opened(FileHandle{fd}, regular ? static_cast<std::uint64_t>(st.st_size) : 0);
+    return OpenResult::opened(FileHandle{fd}, regular ? static_cast<std::uint64_t>(st.st_size) : 0,
+                              leadsTo);
 }
 
 OpenResult PosixFileSystem::openForReading(const HostPath& path) {
     OpenResult opened = openResolved(path);
     // A name not found says where it was looked for, and what maps its drive; one too long,
     // which limit it breaks.
-    if (opened.failure == HostFailure::FileNotFound ||
-        opened.failure == HostFailure::PathNotFound) {
-        opened.reason = notFoundReason(opened.reason, path, lookup_.drives());
+    if (opened.status.failure == HostFailure::FileNotFound ||
+        opened.status.failure == HostFailure::PathNotFound) {
+        opened.status.reason = notFoundReason(calls_, opened.status.reason, path, lookup_.drives());
     }
-    if (opened.failure == HostFailure::NameTooLong) {
-        opened.reason = tooLongReason(opened.reason, path);
+    if (opened.status.failure == HostFailure::NameTooLong) {
+        opened.status.reason = tooLongReason(opened.status.reason, path);
     }
     return opened;
 }
@@ -121,39 +102,37 @@ OpenResult PosixFileSystem::openResolved(const HostPath& path) {
     std::string full = resolved.full();
     // As the host sees it: a name ending in a separator names a directory.
     if (path.endsWithSeparator) full.push_back('/');
-    Descriptor fd(openRetrying(full, O_RDONLY), {&calls_});
+    Descriptor fd(openRetrying(calls_, full, O_RDONLY), {&calls_});
     if (!fd) return failed(lastStatus());
     // POSIX lets a program open a directory for reading; the program wants a file.
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
+    if (calls_.fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+        return failed(statusFromErrno(EISDIR));
     return OpenResult::opened(FileHandle{fd.release()});
 }
 
-OpenResult PosixFileSystem::openForWriting(
-    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
+OpenResult PosixFileSystem::openForWriting(const HostPath& path) {
     if (isLongName(path)) return longNameRefused();
     const ResolvedPath resolved = lookup_.resolveForCreation(path);
     if (resolved.failure != HostFailure::None) return failed({resolved.failure, resolved.reason});
     const std::string full = resolved.full();
-    if (resolved.exists) {
-        return openExisting(full, isOpenAlready, resolved.status ? &*resolved.status : nullptr);
-    }
+    if (resolved.exists) return openExisting(full, resolved.status ? &*resolved.status : nullptr);
     // After a file that was there already, the next one most likely is too (a run over the
     // files of an earlier one): it is looked at first, rather than tried to be created.
     if (expectExisting_) {
         struct stat st {};
-        if (::stat(full.c_str(), &st) == 0) return openExisting(full, isOpenAlready, &st);
-        if (errno != ENOENT) return openExisting(full, isOpenAlready);
+        if (calls_.stat(full.c_str(), &st) == 0) return openExisting(full, &st);
+        if (errno != ENOENT) return openExisting(full);
         expectExisting_ = false;
     }
     // Exclusively: a file of that name that appeared since is opened the careful way.
-    const int fd = openRetrying(full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    const int fd = openRetrying(calls_, full, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
         return OpenResult::opened(FileHandle{fd});
     }
     if (errno != EEXIST) return failed(lastStatus());
     expectExisting_ = true;
-    return openExisting(full, isOpenAlready);
+    return openExisting(full);
 }
 
 IoResult PosixFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {
@@ -192,7 +171,7 @@ HostStatus PosixFileSystem::truncate(FileHandle handle, std::uint64_t length) {
         const int error = errno;
         // A FIFO or a device has no content to cut: it is written as it is.
         struct stat st {};
-        if (error == EINVAL && ::fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error == EINVAL && calls_.fstat(descriptor(handle), &st) == 0 && !S_ISREG(st.st_mode)) {
             return {};
         }
         return statusFromErrno(error);
@@ -208,14 +187,14 @@ HostStatus PosixFileSystem::close(FileHandle handle) {
 
 FileId PosixFileSystem::identity(FileHandle handle) {
     struct stat st {};
-    if (::fstat(descriptor(handle), &st) != 0) return {};
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (calls_.fstat(descriptor(handle), &st) != 0) return {};
+    return identityOf(st);
 }
 
 HostStatus PosixFileSystem::lockWorkingDirectory() {
     if (lock_) return {};  // held already, until this object goes
     // Without the directory open there is no lock to take: the run goes on without one.
-    Descriptor directory(openRetrying(".", O_RDONLY | O_DIRECTORY), {&calls_});
+    Descriptor directory(openRetrying(calls_, ".", O_RDONLY | O_DIRECTORY), {&calls_});
     if (!directory) return {};
     while (calls_.flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;

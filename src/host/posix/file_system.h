@@ -6,6 +6,7 @@
 
 #include "host/file_system.h"
 #include "host/posix/calls.h"
+#include "host/posix/drives.h"
 #include "host/posix/name_lookup.h"
 
 namespace quenlo {
@@ -22,8 +23,7 @@ class PosixFileSystem : public FileSystem {
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -35,19 +35,12 @@ class PosixFileSystem : public FileSystem {
   private:
     // Opens the file `path` resolves to for reading.
     OpenResult openResolved(const HostPath& path);
-    // Opens `path`, again when the call was interrupted.
-    int openRetrying(const std::string& path, int flags, mode_t mode = 0) const;
-    OpenResult openExisting(const std::string& path,
-                            const std::function<bool(const FileId&)>& isOpenAlready,
-                            const struct stat* known = nullptr);
+    OpenResult openExisting(const std::string& path, const struct stat* known = nullptr);
 
     const PosixCalls& calls_;
     NameLookup lookup_;
     Descriptor lock_;              // the current directory, locked
     bool expectExisting_ = false;  // the last data file to be created was there already
 };
-
-// The directory the environment maps `drive` ('A' to 'Z') onto, or empty.
-std::string environmentDrive(char drive);
 
 }  // namespace quenlo

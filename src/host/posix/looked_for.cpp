@@ -2,7 +2,6 @@
 #include "host/posix/looked_for.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <vector>
@@ -14,15 +13,15 @@ namespace quenlo {
 namespace {
 
 // The directory the process runs in, or empty when the host cannot tell.
-std::string currentDirectory() {
+std::string currentDirectory(const PosixCalls& calls) {
     std::vector<char> buffer(PATH_MAX);
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+    if (calls.getcwd(buffer.data(), buffer.size()) == nullptr) return {};
     return buffer.data();
 }
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(const PosixCalls& calls, const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return calls.stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // What maps the drive of `path`, or nothing to say.
@@ -60,12 +59,13 @@ std::string notFoundReason(const std::string& hostReason, const HostPath& path,
            driveNote(path, start) + ")";
 }
 
-std::string notFoundReason(const std::string& hostReason, const HostPath& path,
-                           const DriveMap& drives) {
+std::string notFoundReason(const PosixCalls& calls, const std::string& hostReason,
+                           const HostPath& path, const DriveMap& drives) {
     LookupStart start;
     if (path.drive != 0 && drives) start.mappedDirectory = drives(path.drive);
-    start.mappedIsDirectory = start.mappedDirectory.empty() || isDirectory(start.mappedDirectory);
-    start.currentDirectory = currentDirectory();
+    start.mappedIsDirectory =
+        start.mappedDirectory.empty() || isDirectory(calls, start.mappedDirectory);
+    start.currentDirectory = currentDirectory(calls);
     return notFoundReason(hostReason, path, start);
 }
 

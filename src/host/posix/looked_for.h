@@ -8,7 +8,8 @@
 #include <string>
 
 #include "host/file_system.h"
-#include "host/posix/name_lookup.h"
+#include "host/posix/calls.h"
+#include "host/posix/drives.h"
 
 namespace quenlo {
 
@@ -30,9 +31,9 @@ std::string notFoundReason(const std::string& hostReason, const HostPath& path,
                            const LookupStart& start);
 
 // The same, with the drive map, the current directory and the mapped directory taken from
-// the host.
-std::string notFoundReason(const std::string& hostReason, const HostPath& path,
-                           const DriveMap& drives);
+// the host through `calls`.
+std::string notFoundReason(const PosixCalls& calls, const std::string& hostReason,
+                           const HostPath& path, const DriveMap& drives);
 
 // `hostReason` for a name the host finds too long, then in brackets the limit it breaks: the
 // bytes of a name part, when one is longer, else those of a path.

@@ -3,26 +3,22 @@
 // exactly first; a name that is not there is looked for among its directory's names, read as
 // a stream and matched case-insensitively (the first in byte order of the names that differ
 // only by case). Nothing of such a look is kept: memory does not grow with the names in a
-// directory.
-//
-// The one name a run looks up again and again is its data files' `N.dat`, whose only other
-// spellings differ in the case of `dat`. For those, the names of the directory are read once,
-// and all that is kept is which numbers have a spelling other than the exact one: nothing at
-// all for a directory of the run's own files, one bit per number at most for one copied from
-// a DOS disk (`N.DAT`).
+// directory. A data file's name is looked up by the spellings its directory has
+// (data_file_names.h), read once.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <vector>
+#include <utility>
 
 #include "host/file_system.h"
+#include "host/posix/calls.h"
+#include "host/posix/data_file_names.h"
+#include "host/posix/drives.h"
 
 namespace quenlo {
 
@@ -38,51 +34,11 @@ struct ResolvedPath {
     std::string full() const;
 };
 
-// The directory a drive letter ('A' to 'Z') is mapped onto, or empty when it is not mapped.
-using DriveMap = std::function<std::string(char drive)>;
-
-// The environment variable that maps drive `letter` onto a directory: QUENLO_DRIVE_C for C.
-std::string driveVariable(char letter);
-
-// The number N of a name that folds to "N.dat" (N in decimal, without leading zeros, below
-// 2^32) but is not "N.dat" itself, as `N.DAT` is; nothing for any other name.
-std::optional<std::uint32_t> otherDataFileSpelling(std::string_view name);
-
-// A set of data file numbers: one bit each up to the numbers a DIR.LST of 800 MB has, a list
-// of those beyond.
-class NumberSet {
-  public:
-    void add(std::uint32_t number);
-    // Makes the set ready for `has` once every number is added.
-    void finish();
-    bool has(std::uint32_t number) const;
-
-  private:
-    static constexpr std::uint32_t kBitsUpTo = 1U << 23;  // at most 1 MiB of bits
-    std::vector<std::uint64_t> bits_;
-    std::vector<std::uint32_t> beyond_;  // sorted by finish
-};
-
-// Which numbers have a data file name in a directory spelt otherwise than `N.dat`, and which
-// are spelt exactly.
-class DataFileSpellings {
-  public:
-    // Reads the names of `directory`, once, in one pass: false when it cannot be read.
-    bool read(const std::string& directory);
-    // A name spelt otherwise than `number`.dat is there.
-    bool has(std::uint32_t number) const { return others_.has(number); }
-    // `number`.dat itself is there.
-    bool hasExact(std::uint32_t number) const { return exact_.has(number); }
-
-  private:
-    NumberSet others_;
-    NumberSet exact_;
-};
-
 class NameLookup {
   public:
-    NameLookup() = default;
-    explicit NameLookup(DriveMap drives) : drives_(std::move(drives)) {}
+    // `calls` is the system's own table but in tests that script the system's answers.
+    explicit NameLookup(DriveMap drives = {}, const PosixCalls& calls = systemCalls())
+        : drives_(std::move(drives)), calls_(calls) {}
 
     // Resolves every directory component; the last component may be missing. A relative
     // path is resolved from the current directory, written as "."; a path on a mapped drive
@@ -103,20 +59,33 @@ class NameLookup {
         std::string directory;  // "/", "." or a mapped drive's directory
         bool mapped = false;    // a ".." there climbs above the drive's root
     };
+    // What a look for a name in a directory found.
+    struct Entry {
+        std::string name;  // as found on disk; empty when there is none
+        bool isDirectory = false;
+        HostStatus refusal{};  // the host refused the look: no entry
+    };
     Start start(const HostPath& path) const;
-    HostFailure resolveDirectory(const HostPath& path, ResolvedPath& out);
-    // The entry of `directory` that `name` stands for, exactly or by case; empty if none, or
-    // when the host refuses the look (`out.failure` set).
-    std::string findEntry(const std::string& directory, const std::string& name, bool& isDir,
-                          ResolvedPath& out);
+    // Every component but the last resolved: `directory` set, or the failure.
+    ResolvedPath resolveDirectory(const HostPath& path);
+    // The entry of `directory` that `name` stands for, exactly or by case.
+    Entry findEntry(const std::string& directory, const std::string& name) const;
     // The data file spellings of `directory`, read at the first look; null when the
     // directory cannot be read.
     const DataFileSpellings* spellings(const std::string& directory);
-    // The data file `number` as it is spelt on disk in `out.directory`: the exact spelling
-    // first when the directory had it (`exactToo`), then the others in byte order.
-    void findDataFile(std::uint32_t number, bool exactToo, ResolvedPath& out);
+    // The data file `number` in `directory` as it is spelt on disk, and its status: its own
+    // spelling first when the directory had it (`exactToo`), then the others in byte order.
+    struct DataFile {
+        std::string name;
+        struct stat status;
+    };
+    std::optional<DataFile> findDataFile(const std::string& directory, std::uint32_t number,
+                                         bool exactToo) const;
+    // True when `directory` is the root of the file tree: a ".." there leads nowhere.
+    bool isRoot(const std::string& directory) const;
 
     DriveMap drives_;
+    const PosixCalls& calls_;
     std::unordered_map<std::string, std::string> directories_;  // given prefix -> resolved
     // Per directory; none for a directory whose names cannot be read.
     std::unordered_map<std::string, std::optional<DataFileSpellings>> spellings_;

@@ -2,27 +2,25 @@
 #include "host/posix/process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "host/posix/signals.h"
 
 namespace quenlo {
 
-void preparePosixProcess() {
+void preparePosixProcess(const PosixCalls& calls) {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (calls.fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
         // The lowest free number is taken, and the ones below this one are open by now.
-        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        const int opened = calls.open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
         if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
+            calls.dup2(opened, fd);
+            calls.close(opened);
         }
     }
-    ignoreWriteSignals();
+    ignoreWriteSignals(calls);
 }
 
 }  // namespace quenlo

@@ -60,15 +60,14 @@ FileId idOf(const BY_HANDLE_FILE_INFORMATION& info) {
                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// The identity of the file a name leads to, links followed; nothing when it cannot be opened.
-bool targetIdentity(const std::wstring& name, FileId& id) {
+// The identity of the file a name leads to, links followed; none when it cannot be opened.
+std::optional<FileId> targetIdentity(const std::wstring& name) {
     const OwnedHandle target(::CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!target) return false;
+    if (!target) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(target.get(), &info) != 0;
-    if (known) id = idOf(info);
-    return known;
+    if (::GetFileInformationByHandle(target.get(), &info) == 0) return std::nullopt;
+    return idOf(info);
 }
 
 // What the system would not tell, or not tell alike on Windows and under Wine: a name part
@@ -118,25 +117,22 @@ WindowsFileSystem::WindowsFileSystem(CommandLineName argument) : argument_(std::
 
 WindowsFileSystem::~WindowsFileSystem() = default;
 
-HostStatus WindowsFileSystem::systemName(const HostPath& path, std::wstring& name) {
+WindowsFileSystem::SystemName WindowsFileSystem::systemName(const HostPath& path) {
     const CommandLineName argument = std::exchange(argument_, CommandLineName());
     if (HostStatus refused = checkComponents(path); refused.failure != HostFailure::None) {
-        return refused;
+        return {{}, std::move(refused)};
     }
     const std::optional<std::u16string> original = argument.original(path.given);
     const std::u16string text = original ? *original : windowsPath(path);
     if (std::string rule = deviceRule(path, text); !rule.empty()) {
-        return {HostFailure::BadName, std::move(rule)};
+        return {{}, {HostFailure::BadName, std::move(rule)}};
     }
-    name = wide(text);
-    return {};
+    return {wide(text), {}};
 }
 
 OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
-    std::wstring name;
-    if (HostStatus refused = systemName(path, name); refused.failure != HostFailure::None) {
-        return failed(std::move(refused));
-    }
+    const auto [name, refusal] = systemName(path);
+    if (refusal.failure != HostFailure::None) return failed(refusal);
     // A directory cannot be opened this way: access denied, as for a directory named as a
     // file anywhere else.
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr,
@@ -145,12 +141,9 @@ OpenResult WindowsFileSystem::openForReading(const HostPath& path) {
     return OpenResult::opened(fileHandle(handle));
 }
 
-OpenResult WindowsFileSystem::openForWriting(
-    const HostPath& path, const std::function<bool(const FileId&)>& isOpenAlready) {
-    std::wstring name;
-    if (HostStatus refused = systemName(path, name); refused.failure != HostFailure::None) {
-        return failed(std::move(refused));
-    }
+OpenResult WindowsFileSystem::openForWriting(const HostPath& path) {
+    const auto [name, refusal] = systemName(path);
+    if (refusal.failure != HostFailure::None) return failed(refusal);
     // One call creates a missing file or opens an existing one without touching its content;
     // a link or other reparse point is opened itself, never what it points to.
     OwnedHandle handle(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
@@ -171,17 +164,13 @@ OpenResult WindowsFileSystem::openForWriting(
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         handle.reset();
-        // As on POSIX, a link to a file open already is caught as that file first.
-        FileId target;
-        if (targetIdentity(name, target) && isOpenAlready(target)) {
-            return failed({HostFailure::AlreadyOpen, {}});
-        }
-        return failed({HostFailure::SymbolicLink, {}});
+        // As on POSIX, the file a link leads to comes with the refusal, so that a link to a
+        // file open already is caught as that file.
+        return OpenResult::failed({HostFailure::SymbolicLink, {}}, targetIdentity(name));
     }
-    if (isOpenAlready(idOf(info))) return failed({HostFailure::AlreadyOpen, {}});
     const std::uint64_t length =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return OpenResult::opened(fileHandle(handle.release()), length);
+    return OpenResult::opened(fileHandle(handle.release()), length, idOf(info));
 }
 
 IoResult WindowsFileSystem::readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) {

@@ -26,8 +26,7 @@ class WindowsFileSystem : public FileSystem {
     WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
     OpenResult openForReading(const HostPath& path) override;
-    OpenResult openForWriting(const HostPath& path,
-                              const std::function<bool(const FileId&)>& isOpenAlready) override;
+    OpenResult openForWriting(const HostPath& path) override;
     IoResult readAt(FileHandle handle, std::int64_t offset, std::span<char> buffer) override;
     IoResult read(FileHandle handle, std::span<char> buffer) override;
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
@@ -44,7 +43,11 @@ class WindowsFileSystem : public FileSystem {
   private:
     // The name the system is given for `path`, or the refusal of a name the system would
     // not refuse alike on Windows and under Wine, or not refuse before reading.
-    HostStatus systemName(const HostPath& path, std::wstring& name);
+    struct SystemName {
+        std::wstring name;
+        HostStatus refusal;  // None: `name` is the system's
+    };
+    SystemName systemName(const HostPath& path);
 
     CommandLineName argument_;
     OwnedHandle lock_;  // the locked directory

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "host/windows/host.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -8,16 +10,15 @@
 #include "host/command_line.h"
 #include "host/native_host.h"
 #include "host/windows/file_system.h"
-#include "host/windows/terminal.h"
 
 namespace quenlo {
 
+struct NativeHost::TerminalParts {
+    WindowsTerminal terminal;
+};
+
 NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
-    auto terminal = std::make_unique<WindowsTerminal>();
-    control_ = terminal.get();
-    if (terminal->showsCellsOnly()) cells_ = terminal.get();
-    streams_ = std::move(terminal);
-    colour_ = colourWanted();
+    terminal_ = std::make_unique<TerminalParts>();
     // The command line as the system keeps it, split here by the C runtime's rules: main's
     // words are in the ANSI code page, which lacks most characters a name may hold. The
     // configuration file is opened by the system's own text of its name.
@@ -27,6 +28,12 @@ NativeHost::NativeHost(int /*argc*/, char** /*argv*/) {
     argumentText_ = argument.text();
     files_ = std::make_unique<WindowsFileSystem>(std::move(argument));
     style_ = CommandLineStyle::Windows;
+}
+
+NativeHost::~NativeHost() = default;
+
+Terminal NativeHost::terminal() {
+    return terminal_->terminal.terminal();
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {

@@ -18,7 +18,7 @@
 
 #include "files/file_table.h"
 #include "support/expected_screen.h"
-#include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/raised_code.h"
 #include "support/scripted_calls.h"
 #include "support/test_support.h"
@@ -57,13 +57,12 @@ struct Scripted {
     FileHandle open(const std::string& name, const std::string& bytes) {
         test::writeFile(dir / name, bytes);
         const OpenResult opened = files.openForReading(HostPath{false, {name}});
-        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        EXPECT_EQ(opened.status.failure, HostFailure::None) << opened.status.reason;
         return opened.handle;
     }
     FileHandle create(const std::string& name) {
-        const OpenResult opened =
-            files.openForWriting(HostPath{false, {name}}, [](const FileId&) { return false; });
-        EXPECT_EQ(opened.failure, HostFailure::None) << opened.reason;
+        const OpenResult opened = files.openForWriting(HostPath{false, {name}});
+        EXPECT_EQ(opened.status.failure, HostFailure::None) << opened.status.reason;
         return opened.handle;
     }
 };
@@ -122,7 +121,7 @@ TEST(PosixFileSystem, SizesAndPositionsPast4GiBAreTheFilesOwn) {
     }
     PosixFileSystem files;
     const OpenResult reading = files.openForReading(HostPath{false, {"HUGE"}});
-    ASSERT_EQ(reading.failure, HostFailure::None) << reading.reason;
+    ASSERT_EQ(reading.status.failure, HostFailure::None) << reading.status.reason;
     for (const Mark& mark : marks) {
         std::string buffer(mark.bytes.size() + 8, '?');
         const IoResult got = files.readAt(reading.handle, static_cast<std::int64_t>(mark.offset),
@@ -137,12 +136,40 @@ TEST(PosixFileSystem, SizesAndPositionsPast4GiBAreTheFilesOwn) {
     EXPECT_EQ(files.close(reading.handle).failure, HostFailure::None);
 
     const OpenResult writing =
-        files.openForWriting(HostPath{false, {"HUGE"}}, [](const FileId&) { return false; });
-    ASSERT_EQ(writing.failure, HostFailure::None) << writing.reason;
+        files.openForWriting(HostPath{false, {"HUGE"}});
+    ASSERT_EQ(writing.status.failure, HostFailure::None) << writing.status.reason;
     EXPECT_EQ(writing.length, kLength);
     EXPECT_EQ(files.truncate(writing.handle, k4GiB + 1).failure, HostFailure::None);
     EXPECT_EQ(files.close(writing.handle).failure, HostFailure::None);
     EXPECT_EQ(std::filesystem::file_size(dir / "HUGE"), k4GiB + 1);
+}
+
+// Which file a name leads to is told also when the host refuses to open it for writing (a
+// read-only list named as a data file, for a user who may not write it): the file table
+// finds it open already, 55; a file it does not have open gets the refusal's code.
+TEST(PosixFileSystem, AFileOpenAlreadyIs55AlsoWhereWritingItIsRefused) {
+    struct Case {
+        const char* what;
+        std::string name;  // opened for writing while list.dat is open
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"the open list", "list.dat", 55},
+        {"the open list under another name", "LIST.DAT", 55},
+        {"a file not open", "other.dat", 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted s;
+        test::writeFile(s.dir / "list.dat", "the list\r\n");
+        test::writeFile(s.dir / "other.dat", "another\r\n");
+        FileTable table(s.files);
+        table.open(1, "list.dat", FileMode::Random);
+        s.calls.script(Call::Open, {failWith(EACCES)});
+        EXPECT_EQ(test::raisedCode([&] { table.open(3, c.name, FileMode::Output); }), c.code);
+        table.closeAll();
+        EXPECT_EQ(test::readFile(s.dir / "list.dat"), "the list\r\n");
+    }
 }
 
 TEST(PosixCalls, ABlockReadGoesOnAfterShortAndInterruptedReadsWithEveryByteInItsPlace) {

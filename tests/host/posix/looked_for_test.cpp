@@ -97,7 +97,7 @@ TEST(LookedFor, TakesTheMappingOfTheNamesOwnDriveAndLooksWhetherItIsThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(notFoundReason("E", c.path, drives), c.reason);
+        EXPECT_EQ(notFoundReason(systemCalls(), "E", c.path, drives), c.reason);
     }
 }
 

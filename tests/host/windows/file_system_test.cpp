@@ -14,7 +14,7 @@
 
 #include "files/file_table.h"
 #include "host/windows/failure.h"
-#include "support/fault_file_system.h"
+#include "support/in_process.h"
 #include "support/raised_code.h"
 #include "support/test_support.h"
 
@@ -84,7 +84,7 @@ TEST_F(WindowsFiles, OneFileUnderTwoNamesHasOneIdentity) {
     writeFile(dir / "other.dat", "another\r\n");
     const auto identityOf = [&](const std::string& name) {
         const OpenResult opened = fileSystem.openForReading({false, {name}, 0, false});
-        EXPECT_EQ(opened.failure, HostFailure::None) << name;
+        EXPECT_EQ(opened.status.failure, HostFailure::None) << name;
         const FileId id = fileSystem.identity(opened.handle);
         fileSystem.close(opened.handle);
         return id;

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The standard streams: which are terminals, colours, and writes that fail or go to a full
+// non-blocking pipe.
+#include "host/posix/streams.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "host/posix/process.h"
+#include "support/forked_child.h"
+
+namespace quenlo {
+namespace {
+
+using test::Child;
+using test::exitStatus;
+using test::Pty;
+
+TEST(PosixTerminal, FailedWritesTellAFullDeviceFromOtherFailures) {
+    struct Case {
+        const char* what;
+        bool closedPipe;  // else /dev/full
+        OutputOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a pipe without reader", true, OutputOutcome::Failed, "Broken pipe"},
+        {"a full device", false, OutputOutcome::Full, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child child([&c](PosixTerminal& host) {
+            preparePosixProcess(
+                systemCalls());  // a write to a closed pipe must not end the process
+            int fd = -1;
+            if (c.closedPipe) {
+                int fds[2];
+                if (::pipe(fds) != 0) ::_exit(98);
+                ::close(fds[0]);
+                fd = fds[1];
+            } else {
+                fd = ::open("/dev/full", O_WRONLY);
+            }
+            ::dup2(fd, STDOUT_FILENO);
+            const OutputResult result = host.streams.writeStdout("some bytes");
+            Child::tell(std::to_string(static_cast<int>(result.outcome)) + " " + result.reason);
+        });
+        EXPECT_EQ(child.readAll(), std::to_string(static_cast<int>(c.outcome)) + " " + c.reason);
+        EXPECT_EQ(exitStatus(child.wait()), 0);
+    }
+}
+
+TEST(PosixTerminal, LargeWritesArriveWholeThroughAFullNonBlockingPipe) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
+    Child child([&big](PosixTerminal& host) {
+        // More than a pipe holds, without blocking: partial writes and "try again" on the way.
+        ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+        const bool whole = host.streams.writeStdout(big).outcome == OutputOutcome::Written;
+        (void)host.streams.writeStdout("");
+        (void)host.streams.writeStdout(whole ? "end" : "failed");
+    });
+    EXPECT_EQ(child.readAll(), big + "end");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+}
+
+TEST(PosixTerminal, OnlyATerminalWithAUsableTermIsDrawnOn) {
+    struct Case {
+        const char* term;  // nullptr: not set
+        bool onPty;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true}, {nullptr, true, false},
+        {"dumb", true, false},          {"", true, false},
+        {"xterm", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        Child child(
+            [&c](PosixTerminal& host) {
+                if (c.term == nullptr) {
+                    ::unsetenv("TERM");
+                } else {
+                    ::setenv("TERM", c.term, 1);
+                }
+                Child::tell(host.streams.stdoutIsTerminal() ? "drawn" : "not drawn");
+            },
+            c.onPty ? pty.slave : -1);
+        EXPECT_EQ(child.readAll(), c.drawn ? "drawn" : "not drawn");
+        EXPECT_EQ(exitStatus(child.wait()), 0);
+    }
+}
+
+TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
+    const char* old = ::getenv("NO_COLOR");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    struct Case {
+        const char* value;  // nullptr: not set
+        bool color;
+    };
+    for (const Case& c :
+         {Case{nullptr, true}, Case{"", true}, Case{"1", false}, Case{"no", false}}) {
+        if (c.value == nullptr) {
+            ::unsetenv("NO_COLOR");
+        } else {
+            ::setenv("NO_COLOR", c.value, 1);
+        }
+        EXPECT_EQ(colourWanted(), c.color) << (c.value ? c.value : "(unset)");
+    }
+    if (saved) {
+        ::setenv("NO_COLOR", saved->c_str(), 1);
+    } else {
+        ::unsetenv("NO_COLOR");
+    }
+}
+
+}  // namespace
+}  // namespace quenlo
