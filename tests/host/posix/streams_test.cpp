@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <optional>
@@ -120,6 +121,25 @@ TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
     } else {
         ::unsetenv("NO_COLOR");
     }
+}
+
+// Standard error on a terminal whose output is stopped (Ctrl-S) and full: the line goes
+// through a descriptor of the terminal's own that never blocks, and is given up after a
+// moment, so that the end of the run is not held up.
+TEST(PosixTerminal, ALineToATerminalThatTakesNothingDoesNotHoldUpTheEnd) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    ASSERT_EQ(::tcflow(pty.slave, TCOOFF), 0);  // as after Ctrl-S
+    const int slave = pty.slave;
+    Child child([slave](PosixTerminal& host) {
+        ::dup2(slave, STDERR_FILENO);
+        // Far more than the terminal holds.
+        host.streams.writeStderr(std::string(1 << 20, 'e') + "\n");
+        Child::tell("returned|");
+    });
+    EXPECT_EQ(child.readAll(), "returned|");
+    EXPECT_EQ(exitStatus(child.wait()), 0);
+    ::tcflow(pty.slave, TCOON);
 }
 
 }  // namespace
