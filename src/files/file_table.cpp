@@ -160,7 +160,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     // A file open already, under any name, is not opened a second time: nothing is written.
     if (opened.leadsTo && isOpen(*opened.leadsTo)) {
         if (opened.status.failure == HostFailure::None) fileSystem_.close(opened.handle);
-        raiseError(55, std::string(name), {}, where);
+        raiseError(codes::kFileAlreadyOpen, quotedName(name), {}, where);
     }
     adopt(number, name, mode, opened, where);
 }

@@ -453,8 +453,8 @@ TEST(BlackBoxFailures, AFullMediumIs61WithTheEarlierDataFilesComplete) {
     // The failing data file named on standard error with the host's own reason.
     EXPECT_THAT(result.errors,
                 ::testing::MatchesRegex(
-                    "quenlo: error 61 \\(Disk full\\): " + std::to_string(complete + 1) +
-                    "\\.dat: " + hostReason("No space left on device", "Disk full\\.") + "\n"));
+                    "quenlo: error 61 \\(Disk full\\): '" + std::to_string(complete + 1) +
+                    "\\.dat': " + hostReason("No space left on device", "Disk full\\.") + "\n"));
     RecordProperty("complete_data_files", complete);
     RecordProperty("failing_file_bytes", static_cast<int>(part.size()));
 }

@@ -158,9 +158,9 @@ ResolvedPath NameLookup::resolve(const HostPath& path) {
     const std::string& last = path.components.back();
     if (last == "..") {
         if (const Start from = start(path); from.mapped) {
-            climbsAboveTheRoot(result, path.drive, from.directory);
+            result = failedPath(climbsAboveTheRoot(path.drive, from.directory), std::move(result));
         } else if (isRoot(result.directory)) {
-            climbsAboveTheRoot(result, path.drive, {});
+            result = failedPath(climbsAboveTheRoot(path.drive, {}), std::move(result));
         }
         result.name = last;
         result.exists = true;
