@@ -60,7 +60,7 @@ class MemoryTerminal : public StandardStreams,
   public:
     // What a run is given: this terminal's roles, and the clock.
     Terminal terminal() {
-        return Terminal{*this,   *this,   *this, *this,
+        return Terminal{*this,   *this,   *this,  *this,
                         nullptr, nullptr, colour, [this] { return tick(); }};
     }
 

@@ -282,7 +282,7 @@ TEST(BlackBoxFailures, ABadNameSaysWhichRuleItBreaks) {
         {"a name part too long for the host", "q.cfg", longPart, true,
          "'" + longPart +
              "': File name too long (a name part has at most 255 bytes here, and "
-             "one of this name has 300)"},
+             "this name holds one of 300)"},
         {"a long name of Windows", "q.cfg", "\\\\?\\C:\\DIR.LST", true,
          "'\\\\?\\C:\\DIR.LST': a name that begins with \\\\?\\ is a long name of Windows; "
          "here its '?' is a wild card, which no name holds"},

@@ -73,7 +73,7 @@ std::string tooLongReason(const std::string& hostReason, const HostPath& path) {
     for (const std::string& component : path.components) {
         if (component.size() > NAME_MAX) {
             return hostReason + " (a name part has at most " + std::to_string(NAME_MAX) +
-                   " bytes here, and one of this name has " + std::to_string(component.size()) +
+                   " bytes here, and this name holds one of " + std::to_string(component.size()) +
                    ")";
         }
     }

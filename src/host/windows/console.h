@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/cell_grid.h"
+#include "base/terminal_geometry.h"
 #include "host/console_pieces.h"
 #include "host/terminal.h"
 

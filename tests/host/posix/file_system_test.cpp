@@ -135,8 +135,7 @@ TEST(PosixFileSystem, SizesAndPositionsPast4GiBAreTheFilesOwn) {
     EXPECT_NE(files.identity(reading.handle), FileId{});
     EXPECT_EQ(files.close(reading.handle).failure, HostFailure::None);
 
-    const OpenResult writing =
-        files.openForWriting(HostPath{false, {"HUGE"}});
+    const OpenResult writing = files.openForWriting(HostPath{false, {"HUGE"}});
     ASSERT_EQ(writing.status.failure, HostFailure::None) << writing.status.reason;
     EXPECT_EQ(writing.length, kLength);
     EXPECT_EQ(files.truncate(writing.handle, k4GiB + 1).failure, HostFailure::None);

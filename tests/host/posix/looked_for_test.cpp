@@ -104,7 +104,8 @@ TEST(LookedFor, TakesTheMappingOfTheNamesOwnDriveAndLooksWhetherItIsThere) {
 // A name too long for the host: the limit of a name part when one is longer, else the one of
 // a path.
 TEST(LookedFor, ANameTooLongSaysWhichLimitItBreaks) {
-    const std::string part = " (a name part has at most 255 bytes here, and one of this name has ";
+    const std::string part =
+        " (a name part has at most 255 bytes here, and this name holds one of ";
     const std::string path = " (a path has at most 4095 bytes here)";
     struct Case {
         const char* what;

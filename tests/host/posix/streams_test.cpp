@@ -105,7 +105,7 @@ TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     struct Case {
         const char* value;  // nullptr: not set
-        bool color;
+        bool colour;
     };
     for (const Case& c :
          {Case{nullptr, true}, Case{"", true}, Case{"1", false}, Case{"no", false}}) {
@@ -114,7 +114,7 @@ TEST(PosixTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {
         } else {
             ::setenv("NO_COLOR", c.value, 1);
         }
-        EXPECT_EQ(colourWanted(), c.color) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(colourWanted(), c.colour) << (c.value ? c.value : "(unset)");
     }
     if (saved) {
         ::setenv("NO_COLOR", saved->c_str(), 1);
