@@ -357,6 +357,7 @@ class UnprivilegedRun : public ConversionTest {
         if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
         openToEveryone(board_.path());
     }
+    const FilesReadableByEveryone readable_;
 };
 
 // `folder` closed to every user but its owner for the guard's lifetime, as a folder that only

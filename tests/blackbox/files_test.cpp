@@ -297,6 +297,7 @@ TEST_F(BlackboxFiles, ADirectoryLockedByAnotherProcessIs70AndGetsNoFile) {
 TEST(BlackboxUnprivileged, ADirectoryThatCannotBeReadIsWrittenWithoutTheLock) {
     if (const std::string why = whyNoUnprivilegedRun(); !why.empty()) GTEST_SKIP() << why;
     QUENLO_SKIP_UNDER_WINE("Wine finds no name, however exact, in a directory it may not read");
+    const FilesReadableByEveryone readable;
     const Board board;
     board.writeList(sample::list(3));
     board.configure(sample::configuration("DIR.LST"));

@@ -76,6 +76,12 @@ void openToEveryone(const std::string& path) {
     if (::chmod(path.c_str(), 0777) != 0) throw std::runtime_error("cannot chmod " + path);
 }
 
+FilesReadableByEveryone::FilesReadableByEveryone() : previous_(::umask(022)) {}
+
+FilesReadableByEveryone::~FilesReadableByEveryone() {
+    ::umask(static_cast<mode_t>(previous_));
+}
+
 TmpfsMount::TmpfsMount(const std::string& mountPoint, const std::string& options, bool readOnly)
     : mountPoint_(mountPoint) {
     std::filesystem::create_directories(mountPoint);

@@ -23,6 +23,20 @@ RunResult runQuenloUnprivileged(const std::vector<std::string>& args, const std:
 // Opens `path` to every user (mode 0777).
 void openToEveryone(const std::string& path);
 
+// The file mode mask at 022 for the guard's lifetime, so that the files a test writes for a run
+// as user 65534 can be read by that user whatever umask the tests were started with (027 leaves
+// them to root alone); the mask is put back after.
+class FilesReadableByEveryone {
+  public:
+    FilesReadableByEveryone();
+    ~FilesReadableByEveryone();
+    FilesReadableByEveryone(const FilesReadableByEveryone&) = delete;
+    FilesReadableByEveryone& operator=(const FilesReadableByEveryone&) = delete;
+
+  private:
+    unsigned previous_;
+};
+
 // A tmpfs mounted on `mountPoint` (created if missing) for the guard's lifetime.
 class TmpfsMount {
   public:
