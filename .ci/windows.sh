@@ -75,11 +75,13 @@ export WINEPREFIX="$PWD/$prefix"
 # and signal the wrong process. The 64-bit kind starts the 64-bit loader by its own name, as `wine` does
 # where only Wine's 64-bit part is installed: `wine` on PATH is a script that does that.
 if [ "$kind" = win64 ] && [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ]; then
-    mkdir -p build/wine64-loader
-    rm -f build/wine64-loader/wine
-    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >build/wine64-loader/wine
-    chmod 755 build/wine64-loader/wine
-    export PATH="$PWD/build/wine64-loader:$PATH" WINELOADER=/usr/lib/wine/wine64
+    # In a folder of its own that every user may enter: the clone may be one only root may
+    # enter, and the whole runs as user 65534 start Wine by this name too.
+    loader_dir=$(mktemp -d /tmp/quenlo-wine64-loader.XXXXXX)
+    chmod 755 "$loader_dir"
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$loader_dir/wine"
+    chmod 755 "$loader_dir/wine"
+    export PATH="$loader_dir:$PATH" WINELOADER=/usr/lib/wine/wine64
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -102,6 +104,7 @@ cleanup() {
             wineserver -k 2>/dev/null || true
         rm -rf "$user_prefix"
     fi
+    if [ -n "${loader_dir:-}" ]; then rm -rf "$loader_dir"; fi
 }
 trap cleanup EXIT
 # The whole runs as user 65534 (read-only files, an unreadable configuration) need a prefix of
