@@ -959,6 +959,10 @@ const InterruptCase kInterruptCases[] = {
 #ifdef SIGSTKFLT
     {"Sigstkflt", SIGSTKFLT, nullptr, true},
 #endif
+    // The real-time signals, whose numbers the system gives when the program runs.
+    {"Sigrtmin", SIGRTMIN, nullptr, true},
+    {"SigrtminPlus1", SIGRTMIN + 1, nullptr, true},
+    {"Sigrtmax", SIGRTMAX, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn(kInterruptCases),

@@ -35,7 +35,7 @@ using test::TerminalReader;
 // ---- Interrupts -------------------------------------------------------------------------
 
 TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         Child child([signal](PosixTerminal& host) {
             host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
@@ -354,8 +354,8 @@ TEST(PosixTerminal, TheWritersThreadBlocksTheHandledSignalsButNotTheFaults) {
     std::thread writer =
         host.live.startThread([&] { ::pthread_sigmask(SIG_SETMASK, nullptr, &seen); });
     writer.join();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGTSTP,
-                       SIGTTOU, SIGCONT, SIGWINCH}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN,
+                       SIGRTMAX, SIGTSTP, SIGTTOU, SIGCONT, SIGWINCH}) {
         EXPECT_EQ(sigismember(&seen, signal), 1) << signal;
     }
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXFSZ}) {
