@@ -78,9 +78,21 @@ enum class InterruptHandling {
     // process ends at once with the interrupt's status.
     EndAtOnce,
     // A data file may be open: the first interrupt is only recorded, for the run to take
-    // (TerminalEvents::interruptStatus); a second one ends the process at once.
+    // (TerminalEvents::interruptStatus); a second request ends the process at once.
     Record,
 };
+
+// After a first interrupt, one within this time is the same request sent twice and is met as
+// the first was: a supervisor such as `timeout` signals the process and then its process
+// group, and a terminal's Ctrl-C reaches every process of its group. Only an interrupt later
+// than this is a second request (a user's second Ctrl-C at a run that hangs), which ends the
+// process at once, with the first one's status.
+inline constexpr long long kSameRequestMillis = 500;
+
+// Whether an interrupt at `nowMillis` is a second request after a first at `firstMillis`.
+constexpr bool asksAgain(long long firstMillis, long long nowMillis) {
+    return nowMillis - firstMillis >= kSameRequestMillis;
+}
 
 // The run's: how interrupts are met, the events, and the key wait.
 class ProcessEvents {

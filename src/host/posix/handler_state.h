@@ -44,6 +44,9 @@ struct HandlerState {
     // ---- Signals: how the run meets interrupts, and what the handlers recorded for it.
     std::atomic<int> handling{static_cast<int>(InterruptHandling::EndAtOnce)};
     std::atomic<int> interruptStatus{0};
+    // When the first interrupt came, on the monotonic clock: the interrupt handler's only (it
+    // blocks every interrupt while it runs, and the writer's thread blocks them all).
+    long long firstInterruptMillis = 0;
     std::atomic<bool> resized{false};
     std::atomic<bool> resumed{false};
     bool installed = false;  // the run's thread only

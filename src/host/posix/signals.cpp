@@ -98,16 +98,27 @@ void handBack(const PosixCalls& calls) {
     writeRestoreBytes(calls);
 }
 
+// An interrupt after the first one: whether it is the same request sent again (see
+// kSameRequestMillis), to be met as the first was.
+bool sameRequest(const PosixCalls& calls) {
+    return !asksAgain(handlerState.firstInterruptMillis, monotonicMillis(calls));
+}
+
 extern "C" void onInterrupt(int signal) {
     const int savedErrno = errno;
+    const PosixCalls& calls = handlerCalls();
     int earlier = 0;
     const bool first = handlerState.interruptStatus.compare_exchange_strong(earlier, 128 + signal);
-    if (first && handlerState.handling.load() == static_cast<int>(InterruptHandling::Record)) {
+    if (first) handlerState.firstInterruptMillis = monotonicMillis(calls);
+    const bool recorded =
+        first && handlerState.handling.load() == static_cast<int>(InterruptHandling::Record);
+    // The first one was recorded (a first one that ends the process never returns): the run
+    // is completing its data file, or has done so and is ending by itself.
+    if (recorded || (!first && sameRequest(calls))) {
         errno = savedErrno;
         return;
     }
     // The status the first interrupt asked for, also when a second one ends the process.
-    const PosixCalls& calls = handlerCalls();
     handBack(calls);
     calls._exit(first ? 128 + signal : earlier);
 }
