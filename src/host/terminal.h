@@ -133,6 +133,11 @@ class FrameDelivery {
     // Runs `body` on a thread of its own that events never interrupt, so that they are all
     // met on the run's own thread. Throws std::system_error when no thread can be started.
     virtual std::thread startThread(std::function<void()> body) = 0;
+    // The run is at its end, every data file written: from now on a write to a terminal that
+    // takes nothing for a while (its output held with Ctrl-S) waits as long as it takes, as any
+    // program's output does, so that the terminal gets the final screen and is handed back
+    // whole once its output goes on. A stop, the background or an interrupt still end the wait.
+    virtual void waitForHeldOutput() = 0;
 };
 
 // The frame writer's, where the terminal has one: the output written to it that has not

@@ -1191,6 +1191,9 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     return ::testing::AssertionSuccess();
 }
 
+// Four times the give-up of a wait for a terminal that takes nothing on the other ways out.
+constexpr auto kPastEveryGiveUp = 1s;
+
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
     constexpr int kRecords = 3000;
@@ -1199,7 +1202,9 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
-    // Only the final frame waits for the terminal.
+    // Only the final frame waits for the terminal, and as long as it is held: well past the
+    // quarter of a second the other ways out give it, the run has not given up and ended.
+    std::this_thread::sleep_for(kPastEveryGiveUp);
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
 
@@ -1207,6 +1212,11 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
     expectEndedShowing(pane, shot, kRecords);
+    EXPECT_TRUE(shot.cursorShown);
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 }
 
 TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {

@@ -70,6 +70,7 @@ struct HandlerState {
     std::atomic<bool> outputHeld{false};
     std::atomic<unsigned> stops{0};
     std::atomic<bool> lastWriteWithheld{false};  // the last live write was given up
+    std::atomic<bool> waitForHeldOutput{false};  // at the end: a held terminal is waited for
 
     // ---- Job control: the run's own look at the foreground, for a return to it that no
     // SIGCONT tells of.
