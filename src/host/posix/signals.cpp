@@ -76,7 +76,7 @@ sigset_t signalsMet(M... meetings) {
     sigset_t set;
     sigemptyset(&set);
     forEachSignal([&](int signal, Meeting meeting) {
-        if (((meeting == meetings) || ...)) sigaddset(&set, signal);
+        if ((false || ... || (meeting == meetings))) sigaddset(&set, signal);
     });
     return set;
 }
