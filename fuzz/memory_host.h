@@ -87,6 +87,7 @@ class MemoryTerminal : public StandardStreams,
     void beginLive() override {}
     void endLive() override {}
     void setRestore(std::string_view bytes) override { interruptRestore = bytes; }
+    void waitForHeldOutput() override {}  // nothing is ever held here
     std::thread startThread(std::function<void()> body) override {
         return std::thread(std::move(body));
     }

@@ -65,6 +65,9 @@ void FrameWriter::publish(Frame frame, Handover handover) {
 
 void FrameWriter::finish(Frame last) {
     last.last = true;
+    // The screen the user is left with waits for a terminal held with Ctrl-S, as any
+    // program's output does: the run's files are all written by now.
+    delivery_.waitForHeldOutput();
     // The writer ends after this frame: joining it waits until the frame is sent.
     const bool threaded = thread_.joinable();
     publish(std::move(last), Handover::GoOn);

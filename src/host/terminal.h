@@ -78,9 +78,21 @@ enum class InterruptHandling {
     // process ends at once with the interrupt's status.
     EndAtOnce,
     // A data file may be open: the first interrupt is only recorded, for the run to take
-    // (TerminalEvents::interruptStatus); a second one ends the process at once.
+    // (TerminalEvents::interruptStatus); a second request ends the process at once.
     Record,
 };
+
+// After a first interrupt, one within this time is the same request sent twice and is met as
+// the first was: a supervisor such as `timeout` signals the process and then its process
+// group, and a terminal's Ctrl-C reaches every process of its group. Only an interrupt later
+// than this is a second request (a user's second Ctrl-C at a run that hangs), which ends the
+// process at once, with the first one's status.
+inline constexpr long long kSameRequestMillis = 500;
+
+// Whether an interrupt at `nowMillis` is a second request after a first at `firstMillis`.
+constexpr bool asksAgain(long long firstMillis, long long nowMillis) {
+    return nowMillis - firstMillis >= kSameRequestMillis;
+}
 
 // The run's: how interrupts are met, the events, and the key wait.
 class ProcessEvents {
@@ -121,6 +133,11 @@ class FrameDelivery {
     // Runs `body` on a thread of its own that events never interrupt, so that they are all
     // met on the run's own thread. Throws std::system_error when no thread can be started.
     virtual std::thread startThread(std::function<void()> body) = 0;
+    // The run is at its end, every data file written: from now on a write to a terminal that
+    // takes nothing for a while (its output held with Ctrl-S) waits as long as it takes, as any
+    // program's output does, so that the terminal gets the final screen and is handed back
+    // whole once its output goes on. A stop, the background or an interrupt still end the wait.
+    virtual void waitForHeldOutput() = 0;
 };
 
 // The frame writer's, where the terminal has one: the output written to it that has not

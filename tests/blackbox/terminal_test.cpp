@@ -460,6 +460,21 @@ bool processStopped(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
 }
 
+// Whether `signal` waits to be taken by the process `pid` (shared pending signals). False once
+// it is taken, or when the process is gone.
+bool signalPending(pid_t pid, int signal) {
+    std::string status;
+    try {
+        status = readFile("/proc/" + std::to_string(pid) + "/status");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::size_t at = status.find("ShdPnd:");
+    if (at == std::string::npos) return false;
+    const unsigned long long pending = std::stoull(status.substr(at + 7), nullptr, 16);
+    return ((pending >> (signal - 1)) & 1U) != 0;
+}
+
 // ---- The expected screen ----------------------------------------------------------------
 
 // The fields of record k of the generated lists.
@@ -959,12 +974,100 @@ const InterruptCase kInterruptCases[] = {
 #ifdef SIGSTKFLT
     {"Sigstkflt", SIGSTKFLT, nullptr, true},
 #endif
+    // The real-time signals, whose numbers the system gives when the program runs.
+    {"Sigrtmin", SIGRTMIN, nullptr, true},
+    {"SigrtminPlus1", SIGRTMIN + 1, nullptr, true},
+    {"Sigrtmax", SIGRTMAX, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalInterrupt, ::testing::ValuesIn(kInterruptCases),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- One request sent twice, a second request -------------------------------------------
+
+// The rows of a dump: its lines without their line ends.
+std::vector<std::string> dumpRows(const std::string& dump) {
+    std::vector<std::string> rows;
+    std::size_t from = 0;
+    for (std::size_t end; (end = dump.find('\n', from)) != std::string::npos; from = end + 1) {
+        rows.push_back(dump.substr(from, end - from));
+    }
+    EXPECT_EQ(from, dump.size()) << "the dump does not end with a line end";
+    return rows;
+}
+
+class TerminalRequestTwice : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+
+// A supervisor (`timeout`, say) signals the process and then its process group: the one
+// request arrives twice at once, and is met as one. The run completes the data file it is
+// held in and ends as after an interrupt, on the screen or with the screen in a file.
+TEST_P(TerminalRequestTwice, TheSameSignalTwiceAtOnceEndsTheRunAsOnce) {
+    QUENLO_SKIP_UNDER_WINE("SIGTERM ends the Wine process");
+    const bool toFile = GetParam();
+    constexpr int kHeld = 30;
+    prepareList(kHeld + 100);
+    HeldDataFile held(dataFileOf(kHeld));
+    PaneOptions options;
+    if (toFile) options.outputFile = control_ / "screen.txt";
+    TmuxPane pane(control_, board_.path(), {"q.cfg"}, options);
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(held.reached(kWaitLimit)) << pane.snapshot().raw;
+    // The second one once the first is taken (two pending at once would be one to the
+    // system).
+    ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return !signalPending(pane.pid(), SIGTERM); }));
+    ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
+    ASSERT_TRUE(held.release(kWaitLimit));
+
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
+    EXPECT_EQ(pane.status(), 128 + SIGTERM);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+    for (int k = 1; k <= kHeld; ++k) {
+        ASSERT_EQ(readFile(dataFileOf(k)), expectedDataFile(k)) << k << ".dat";
+    }
+    EXPECT_FALSE(fileExists(dataFileOf(kHeld + 1)));
+    if (toFile) {
+        EXPECT_TRUE(showsRows(dumpRows(readFile(control_ / "screen.txt")), panelWithRecord(kHeld)));
+    } else {
+        expectEndedShowing(pane, shot, kHeld);
+        EXPECT_TRUE(shot.cursorShown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSignals, TerminalRequestTwice, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ScreenInAFile" : "OnTheScreen");
+                         });
+
+// A run that hangs in a data file after the first request (a store that never returns) is
+// ended at once by a second one a noticeable time later, as a user's second Ctrl-C: the
+// terminal handed back, the status the first one asked for. The signal is sent again until
+// the run ends; the held data file is never let go.
+TEST_F(TerminalTest, ASecondRequestLaterEndsARunThatHangs) {
+    QUENLO_SKIP_UNDER_WINE("SIGTERM ends the Wine process");
+    constexpr int kHeld = 30;
+    prepareList(kHeld + 100);
+    HeldDataFile held(dataFileOf(kHeld));
+    TmuxPane pane(control_, board_.path(), {"q.cfg"});
+    ASSERT_EQ(pane.started().status, 0) << pane.started().output;
+    ASSERT_TRUE(held.reached(kWaitLimit)) << pane.snapshot().raw;
+    ASSERT_EQ(::kill(pane.pid(), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return !signalPending(pane.pid(), SIGTERM); }));
+    ASSERT_TRUE(waitUntil([&] {
+        if (fileExists(control_ / "status")) return true;
+        ::kill(pane.pid(), SIGINT);
+        return false;
+    })) << "the program did not end; pane:\n"
+        << pane.snapshot().raw;
+    Snapshot shot;
+    ASSERT_TRUE(pane.settled("status", shot)) << shot.raw;
+    EXPECT_EQ(pane.status(), 128 + SIGTERM);
+    EXPECT_TRUE(shot.cursorShown);
+    EXPECT_EQ(pane.stty("after"), pane.stty("before"));
+}
 
 // ---- Stopped and continued, resized, held ------------------------------------------------
 
@@ -1088,6 +1191,9 @@ TEST_F(TerminalTest, AResizeDuringTheRunRedrawsTheWholeScreen) {
     return ::testing::AssertionSuccess();
 }
 
+// Four times the give-up of a wait for a terminal that takes nothing on the other ways out.
+constexpr auto kPastEveryGiveUp = 1s;
+
 TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     QUENLO_SKIP_UNDER_WINE("under Wine Ctrl-S reaches the console as a key and holds no output");
     constexpr int kRecords = 3000;
@@ -1096,7 +1202,9 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     TmuxPane pane(control_, board_.path(), {"q.cfg"});
     ASSERT_EQ(pane.started().status, 0) << pane.started().output;
     ASSERT_TRUE(heldWhileTheRunEnds(pane, held, dataFileOf(kRecords), kRecords));
-    // Only the final frame waits for the terminal.
+    // Only the final frame waits for the terminal, and as long as it is held: well past the
+    // quarter of a second the other ways out give it, the run has not given up and ended.
+    std::this_thread::sleep_for(kPastEveryGiveUp);
     EXPECT_FALSE(fileExists(control_ / "status"));
     ASSERT_EQ(pane.tmux({"send-keys", "C-q"}).status, 0);
 
@@ -1104,6 +1212,11 @@ TEST_F(TerminalTest, CtrlSHoldsTheScreenButNotTheConversion) {
     ASSERT_TRUE(pane.settled("status", shot)) << "the program did not end; pane:\n" << shot.raw;
     EXPECT_EQ(pane.status(), 0);
     expectEndedShowing(pane, shot, kRecords);
+    EXPECT_TRUE(shot.cursorShown);
+    ASSERT_EQ(pane.letShellGoOn().status, 0);
+    Snapshot after;
+    ASSERT_TRUE(pane.settled("after", after)) << "the shell did not go on; pane:\n" << after.raw;
+    EXPECT_TRUE(showsAfterInDefaultColours(after, shot.cursorRow, shot.cursorColumn)) << after.raw;
 }
 
 TEST_F(TerminalTest, ASignalWhileTheFinalFrameWaitsForAHeldTerminalEndsAtOnce) {

@@ -184,7 +184,9 @@ TEST(DisplayLive, StartSetsTheTerminalUpAndTheRestoreFollowsTheFirstFrame) {
     EXPECT_EQ(tty.live.begun, 1);
     const std::string first = tty.streams.writes()[0];
     EXPECT_EQ(first.substr(0, terminalSetup().size()), terminalSetup());
+    EXPECT_FALSE(tty.delivery.heldOutputWaited.load());
     screen.display.finish();
+    EXPECT_TRUE(tty.delivery.heldOutputWaited.load());  // the final frame waits for Ctrl-Q
     TerminalReplay terminal(25, 80);
     terminal.feed(first);
     EXPECT_FALSE(terminal.cursorVisible());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,9 @@ class FakeDelivery : public FrameDelivery {
 
     void setRestore(std::string_view bytes) override;
     std::thread startThread(std::function<void()> body) override;
+    void waitForHeldOutput() override { heldOutputWaited.store(true); }
+
+    std::atomic<bool> heldOutputWaited{false};
 
   private:
     mutable std::mutex mutex_;

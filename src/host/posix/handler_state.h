@@ -44,6 +44,9 @@ struct HandlerState {
     // ---- Signals: how the run meets interrupts, and what the handlers recorded for it.
     std::atomic<int> handling{static_cast<int>(InterruptHandling::EndAtOnce)};
     std::atomic<int> interruptStatus{0};
+    // When the first interrupt came, on the monotonic clock: the interrupt handler's only (it
+    // blocks every interrupt while it runs, and the writer's thread blocks them all).
+    long long firstInterruptMillis = 0;
     std::atomic<bool> resized{false};
     std::atomic<bool> resumed{false};
     bool installed = false;  // the run's thread only
@@ -67,6 +70,7 @@ struct HandlerState {
     std::atomic<bool> outputHeld{false};
     std::atomic<unsigned> stops{0};
     std::atomic<bool> lastWriteWithheld{false};  // the last live write was given up
+    std::atomic<bool> waitForHeldOutput{false};  // at the end: a held terminal is waited for
 
     // ---- Job control: the run's own look at the foreground, for a return to it that no
     // SIGCONT tells of.

@@ -84,7 +84,8 @@ OutputResult withheld(std::string reason) {
 
 // What a live write looks at besides its descriptor: a stop since it began (what the terminal
 // shows is the shell's then), the terminal lost to the background, and a terminal that took
-// nothing for kTerminalStallMillis, or for kHeldPatienceMillis while a handler holds output.
+// nothing for kTerminalStallMillis (never at the end, once waitForHeldOutput was asked for),
+// or for kHeldPatienceMillis while a handler holds output.
 class LiveWatch : public WriteWatch {
   public:
     explicit LiveWatch(const PosixCalls& calls)
@@ -95,11 +96,11 @@ class LiveWatch : public WriteWatch {
         return nullptr;
     }
     const char* whileStalled(long long stalledMillis) const override {
-        if (stalledMillis >= kTerminalStallMillis ||
-            (handlerState.outputHeld.load() && stalledMillis >= kHeldPatienceMillis)) {
-            return kTakesNoOutput;
+        if (handlerState.outputHeld.load()) {
+            return stalledMillis >= kHeldPatienceMillis ? kTakesNoOutput : nullptr;
         }
-        return nullptr;
+        if (handlerState.waitForHeldOutput.load()) return nullptr;
+        return stalledMillis >= kTerminalStallMillis ? kTakesNoOutput : nullptr;
     }
 
   private:
@@ -193,6 +194,7 @@ void PosixLiveTerminal::beginLive() {
     const int fd = openTerminalOf(calls_, STDOUT_FILENO);
     const BlockedSignals blocked(calls_);
     handlerState.liveFd.store(fd);
+    handlerState.waitForHeldOutput.store(false);
     handlerState.live.store(true);
     handlerState.wasForeground.store(ownsTerminal(calls_, STDOUT_FILENO));
     handlerState.lastForegroundLook = monotonicMillis(calls_);
@@ -221,6 +223,10 @@ std::thread PosixLiveTerminal::startThread(std::function<void()> body) {
     // The new thread takes this thread's signal mask, which is this one's own again after.
     const BlockedSignals blocked(calls_);
     return std::thread(std::move(body));
+}
+
+void PosixLiveTerminal::waitForHeldOutput() {
+    handlerState.waitForHeldOutput.store(true);
 }
 
 bool PosixLiveTerminal::discard() {

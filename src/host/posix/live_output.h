@@ -6,9 +6,10 @@
 //
 // The display never waits for the terminal: a live write gives up (Withheld) when the terminal
 // takes nothing for kTerminalStallMillis, when the process is stopped or the terminal handed
-// back meanwhile, and while the process is in the background. Every wait for a terminal that
-// takes no bytes on the way out (a stop, an interrupt, a fault, the restore) gives up after
-// about a quarter of a second too.
+// back meanwhile, and while the process is in the background. At the end of the run
+// (waitForHeldOutput) a terminal that takes nothing is waited for as long as it takes. Every wait
+// for a terminal that takes no bytes on the way out (a stop, an interrupt, a fault, the restore)
+// gives up after about a quarter of a second too.
 #pragma once
 
 #include <functional>
@@ -62,6 +63,7 @@ class PosixLiveTerminal : public LiveDrawing, public FrameDelivery, public Outpu
     // The thread starts with every handled signal blocked, so they are met on the run's
     // thread.
     std::thread startThread(std::function<void()> body) override;
+    void waitForHeldOutput() override;
     // While drawing live on a terminal that is the process's own and no handler holds output:
     // throws away what was written to it and has not been sent yet (tcflush).
     bool discard() override;

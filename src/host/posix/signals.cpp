@@ -20,16 +20,22 @@ namespace {
 
 enum class Meeting { Interrupt, Stop, Continue, Resize, Fault, Ignore };
 
+// A row is one signal, or kRealTime: the real-time signals SIGRTMIN..SIGRTMAX, a range whose
+// ends the system gives only when the program runs.
 struct SignalRow {
     int signal;
     Meeting meeting;
 };
 
+constexpr int kRealTime = 0;  // no signal's number
+
 constexpr SignalRow kSignals[] = {
-    {SIGINT, Meeting::Interrupt},    {SIGTERM, Meeting::Interrupt}, {SIGHUP, Meeting::Interrupt},
-    {SIGQUIT, Meeting::Interrupt},   {SIGALRM, Meeting::Interrupt}, {SIGUSR1, Meeting::Interrupt},
-    {SIGUSR2, Meeting::Interrupt},   {SIGXCPU, Meeting::Interrupt}, {SIGVTALRM, Meeting::Interrupt},
-    {SIGPROF, Meeting::Interrupt},
+    {SIGINT, Meeting::Interrupt},    {SIGTERM, Meeting::Interrupt},
+    {SIGHUP, Meeting::Interrupt},    {SIGQUIT, Meeting::Interrupt},
+    {SIGALRM, Meeting::Interrupt},   {SIGUSR1, Meeting::Interrupt},
+    {SIGUSR2, Meeting::Interrupt},   {SIGXCPU, Meeting::Interrupt},
+    {SIGVTALRM, Meeting::Interrupt}, {SIGPROF, Meeting::Interrupt},
+    {kRealTime, Meeting::Interrupt},
 #ifdef SIGPWR
     {SIGPWR, Meeting::Interrupt},
 #endif
@@ -41,21 +47,37 @@ constexpr SignalRow kSignals[] = {
 #ifdef SIGSTKFLT
     {SIGSTKFLT, Meeting::Interrupt},
 #endif
-    {SIGTSTP, Meeting::Stop},        {SIGTTIN, Meeting::Stop},      {SIGTTOU, Meeting::Stop},
-    {SIGCONT, Meeting::Continue},    {SIGWINCH, Meeting::Resize},   {SIGSEGV, Meeting::Fault},
-    {SIGBUS, Meeting::Fault},        {SIGILL, Meeting::Fault},      {SIGFPE, Meeting::Fault},
-    {SIGABRT, Meeting::Fault},       {SIGTRAP, Meeting::Fault},     {SIGSYS, Meeting::Fault},
+    {SIGTSTP, Meeting::Stop},        {SIGTTIN, Meeting::Stop},
+    {SIGTTOU, Meeting::Stop},        {SIGCONT, Meeting::Continue},
+    {SIGWINCH, Meeting::Resize},     {SIGSEGV, Meeting::Fault},
+    {SIGBUS, Meeting::Fault},        {SIGILL, Meeting::Fault},
+    {SIGFPE, Meeting::Fault},        {SIGABRT, Meeting::Fault},
+    {SIGTRAP, Meeting::Fault},       {SIGSYS, Meeting::Fault},
     {SIGPIPE, Meeting::Ignore},      {SIGXFSZ, Meeting::Ignore},
 };
 
-// The signals of the rows met one of `meetings` ways.
+// Calls `each(signal, meeting)` for every signal of the table, a range row signal by signal.
+template <class Each>
+void forEachSignal(Each&& each) {
+    for (const SignalRow& row : kSignals) {
+        if (row.signal != kRealTime) {
+            each(row.signal, row.meeting);
+            continue;
+        }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal, row.meeting);
+#endif
+    }
+}
+
+// The signals met one of `meetings` ways.
 template <class... M>
 sigset_t signalsMet(M... meetings) {
     sigset_t set;
     sigemptyset(&set);
-    for (const SignalRow& row : kSignals) {
-        if (((row.meeting == meetings) || ...)) sigaddset(&set, row.signal);
-    }
+    forEachSignal([&](int signal, Meeting meeting) {
+        if ((false || ... || (meeting == meetings))) sigaddset(&set, signal);
+    });
     return set;
 }
 
@@ -76,16 +98,27 @@ void handBack(const PosixCalls& calls) {
     writeRestoreBytes(calls);
 }
 
+// An interrupt after the first one: whether it is the same request sent again (see
+// kSameRequestMillis), to be met as the first was.
+bool sameRequest(const PosixCalls& calls) {
+    return !asksAgain(handlerState.firstInterruptMillis, monotonicMillis(calls));
+}
+
 extern "C" void onInterrupt(int signal) {
     const int savedErrno = errno;
+    const PosixCalls& calls = handlerCalls();
     int earlier = 0;
     const bool first = handlerState.interruptStatus.compare_exchange_strong(earlier, 128 + signal);
-    if (first && handlerState.handling.load() == static_cast<int>(InterruptHandling::Record)) {
+    if (first) handlerState.firstInterruptMillis = monotonicMillis(calls);
+    const bool recorded =
+        first && handlerState.handling.load() == static_cast<int>(InterruptHandling::Record);
+    // The first one was recorded (a first one that ends the process never returns): the run
+    // is completing its data file, or has done so and is ending by itself.
+    if (recorded || (!first && sameRequest(calls))) {
         errno = savedErrno;
         return;
     }
     // The status the first interrupt asked for, also when a second one ends the process.
-    const PosixCalls& calls = handlerCalls();
     handBack(calls);
     calls._exit(first ? 128 + signal : earlier);
 }
@@ -152,19 +185,19 @@ extern "C" void onFault(int signal) {
     calls.raise(signal);
 }
 
-void install(const PosixCalls& calls, const SignalRow& row) {
+void install(const PosixCalls& calls, int signal, Meeting meeting) {
     struct sigaction previous;
-    if (calls.sigaction(row.signal, nullptr, &previous) != 0) return;
+    if (calls.sigaction(signal, nullptr, &previous) != 0) return;
     // A signal the caller chose to ignore stays ignored; a fault another handler meets (a
     // sanitizer's) stays its.
     if (previous.sa_handler == SIG_IGN) return;
-    if (row.meeting == Meeting::Fault && previous.sa_handler != SIG_DFL) return;
+    if (meeting == Meeting::Fault && previous.sa_handler != SIG_DFL) return;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_flags = SA_RESTART;  // the file operations never see EINTR
     // An interrupt that ends the process is not stopped on the way; a stop can be ended by
     // an interrupt (a second Ctrl-C while a stop waits for a blocked write).
-    switch (row.meeting) {
+    switch (meeting) {
         case Meeting::Interrupt:
             action.sa_handler = onInterrupt;
             action.sa_mask =
@@ -190,7 +223,7 @@ void install(const PosixCalls& calls, const SignalRow& row) {
         case Meeting::Ignore:
             return;
     }
-    calls.sigaction(row.signal, &action, nullptr);
+    calls.sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -200,16 +233,16 @@ void ignoreWriteSignals(const PosixCalls& calls) {
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (const SignalRow& row : kSignals) {
-        if (row.meeting == Meeting::Ignore) calls.sigaction(row.signal, &ignore, nullptr);
-    }
+    forEachSignal([&](int signal, Meeting meeting) {
+        if (meeting == Meeting::Ignore) calls.sigaction(signal, &ignore, nullptr);
+    });
 }
 
 void installSignalHandlers(const PosixCalls& calls) {
     handlerState.calls.store(&calls);
     if (handlerState.installed) return;
     handlerState.installed = true;
-    for (const SignalRow& row : kSignals) install(calls, row);
+    forEachSignal([&](int signal, Meeting meeting) { install(calls, signal, meeting); });
 }
 
 BlockedSignals::BlockedSignals(const PosixCalls& calls) : calls_(calls) {

@@ -4,7 +4,8 @@
 //
 // - interrupts: SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other catchable signal whose
 //   default action ends the process (SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
-//   SIGPWR, SIGIO, SIGSTKFLT where they exist); see InterruptHandling;
+//   the real-time signals SIGRTMIN..SIGRTMAX, SIGPWR, SIGIO, SIGSTKFLT where they exist); see
+//   InterruptHandling;
 // - stops: SIGTSTP, SIGTTIN and SIGTTOU hand the terminal back and stop the process with the
 //   signal's own default action; SIGCONT sets the terminal up again and reports `resumed`;
 // - SIGWINCH reports `resized`;

@@ -40,6 +40,8 @@ struct Console {
 
     std::atomic<int> handling{static_cast<int>(InterruptHandling::EndAtOnce)};
     std::atomic<int> interruptStatus{0};
+    // When the first interrupt came (GetTickCount64), 0 until it is known.
+    std::atomic<unsigned long long> firstInterruptMillis{0};
     // An interrupt is ending the process: the live output stops at the next piece, so that
     // the restore bytes get the output however long the frame under way would take.
     std::atomic<bool> ending{false};

@@ -36,6 +36,15 @@ constexpr ULONGLONG kSizeLookMillis = 100;
     for (;;) ::Sleep(INFINITE);
 }
 
+// An event after the first interrupt, at `now`: whether it is the same request sent again (see
+// kSameRequestMillis). Each event comes on a thread of its own: the first one's time may be
+// a moment from being stored.
+bool sameRequest(const Console& c, ULONGLONG now) {
+    ULONGLONG first = 0;
+    while ((first = c.firstInterruptMillis.load()) == 0) ::Sleep(1);
+    return !asksAgain(static_cast<long long>(first), static_cast<long long>(now));
+}
+
 BOOL WINAPI onControlEvent(DWORD event) {
     return handleControlEvent(event) ? TRUE : FALSE;
 }
@@ -61,9 +70,12 @@ bool handleControlEvent(unsigned long event) {
     const int status = interruptStatusOfControlEvent(event);
     if (status == 0) return false;
     Console& c = console();
+    const ULONGLONG now = ::GetTickCount64();
     int earlier = 0;
     const bool first = c.interruptStatus.compare_exchange_strong(earlier, status);
-    if (first && c.handling.load() == static_cast<int>(InterruptHandling::Record)) {
+    if (first) c.firstInterruptMillis.store(now);
+    const bool recorded = first && c.handling.load() == static_cast<int>(InterruptHandling::Record);
+    if (recorded || (!first && sameRequest(c, now))) {
         // Recorded for the run, which completes the data file and ends by itself. Returning
         // from a closing or ending event would end the process at once: this thread waits
         // instead, until the run's end ends it (or the system does, a few seconds on).

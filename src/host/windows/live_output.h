@@ -34,6 +34,8 @@ class WindowsLiveConsole : public LiveDrawing, public FrameDelivery {
     void endLive() override;
     void setRestore(std::string_view bytes) override;
     std::thread startThread(std::function<void()> body) override;
+    // The console holds no output (it has no Ctrl-S): nothing to wait for.
+    void waitForHeldOutput() override {}
 };
 
 }  // namespace quenlo

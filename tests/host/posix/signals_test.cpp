@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "support/forked_child.h"
+#include "support/scripted_calls.h"
 
 namespace quenlo {
 namespace {
@@ -35,7 +36,7 @@ using test::TerminalReader;
 // ---- Interrupts -------------------------------------------------------------------------
 
 TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         Child child([signal](PosixTerminal& host) {
             host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
@@ -49,8 +50,18 @@ TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
     }
 }
 
-TEST(PosixTerminal, ARecordedInterruptIsPolledAndASecondOneEndsWithTheFirstsStatus) {
-    Child child([](PosixTerminal& host) {
+// The monotonic clock of the table reads `millis` from now on.
+void clockAt(test::ScriptedCalls& calls, long long millis) {
+    calls.script(test::Call::ClockGettime, {test::answerWith(millis)}, test::Then::RepeatLast);
+}
+
+constexpr long long kStart = 1000000;
+
+TEST(PosixTerminal, ARecordedInterruptIsPolledAndASecondRequestEndsWithTheFirstsStatus) {
+    Child child([](PosixTerminal&) {
+        test::ScriptedCalls calls;
+        PosixTerminal host(calls.table());
+        clockAt(calls, kStart);
         host.events.setInterruptHandling(InterruptHandling::Record);
         host.live.setRestore(kRestore);
         const int before = host.events.takeEvents().interruptStatus;
@@ -60,6 +71,7 @@ TEST(PosixTerminal, ARecordedInterruptIsPolledAndASecondOneEndsWithTheFirstsStat
         const int again = host.events.takeEvents().interruptStatus;
         Child::tell(std::to_string(before) + " " + std::to_string(first) + " " +
                     std::to_string(again) + "|");
+        clockAt(calls, kStart + kSameRequestMillis);
         ::raise(SIGINT);
         ::_exit(99);
     });
@@ -67,17 +79,63 @@ TEST(PosixTerminal, ARecordedInterruptIsPolledAndASecondOneEndsWithTheFirstsStat
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGQUIT);
 }
 
-TEST(PosixTerminal, AfterRecordingEndAtOnceActsOnTheNextInterruptOnly) {
-    Child child([](PosixTerminal& host) {
+TEST(PosixTerminal, AfterRecordingEndAtOnceActsOnTheNextRequestOnly) {
+    Child child([](PosixTerminal&) {
+        test::ScriptedCalls calls;
+        PosixTerminal host(calls.table());
+        clockAt(calls, kStart);
         host.events.setInterruptHandling(InterruptHandling::Record);
         ::raise(SIGTERM);
         host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
         Child::tell("switched|");
+        clockAt(calls, kStart + kSameRequestMillis);
         ::raise(SIGHUP);
         ::_exit(99);
     });
     EXPECT_EQ(child.readAll(), "switched|");
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
+}
+
+// One request sent twice (a supervisor signals the process, then its group) is met as one,
+// while the run completes its data file or ends by itself; an interrupt a noticeable time
+// after the first is a second request, which ends the run at once.
+TEST(PosixTerminal, AnInterruptSoonAfterTheFirstIsTheSameRequest) {
+    struct Case {
+        InterruptHandling then;  // how interrupts are met when the second one comes
+        int second;
+        long long later;  // after the first, in milliseconds
+        bool ends;
+    };
+    const Case cases[] = {
+        {InterruptHandling::Record, SIGTERM, 0, false},
+        {InterruptHandling::Record, SIGINT, 0, false},
+        {InterruptHandling::Record, SIGTERM, kSameRequestMillis - 1, false},
+        {InterruptHandling::Record, SIGTERM, kSameRequestMillis, true},
+        {InterruptHandling::Record, SIGRTMIN, kSameRequestMillis * 10, true},
+        {InterruptHandling::EndAtOnce, SIGTERM, 0, false},
+        {InterruptHandling::EndAtOnce, SIGTERM, kSameRequestMillis - 1, false},
+        {InterruptHandling::EndAtOnce, SIGTERM, kSameRequestMillis, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.second << " after " << c.later << " ms"
+                     << (c.then == InterruptHandling::Record ? "" : ", ending"));
+        Child child([&c](PosixTerminal&) {
+            test::ScriptedCalls calls;
+            PosixTerminal host(calls.table());
+            clockAt(calls, kStart);
+            host.events.setInterruptHandling(InterruptHandling::Record);
+            host.live.setRestore(kRestore);
+            ::raise(SIGTERM);
+            host.events.setInterruptHandling(c.then);
+            clockAt(calls, kStart + c.later);
+            ::raise(c.second);
+            Child::tell("went on, " + std::to_string(host.events.takeEvents().interruptStatus));
+            ::_exit(0);
+        });
+        EXPECT_EQ(child.readAll(), c.ends ? std::string(kRestore) : "went on, 143");
+        EXPECT_EQ(exitStatus(child.wait()), c.ends ? 128 + SIGTERM : 0);
+    }
 }
 
 TEST(PosixTerminal, AnIgnoredSignalStaysIgnored) {
@@ -354,8 +412,8 @@ TEST(PosixTerminal, TheWritersThreadBlocksTheHandledSignalsButNotTheFaults) {
     std::thread writer =
         host.live.startThread([&] { ::pthread_sigmask(SIG_SETMASK, nullptr, &seen); });
     writer.join();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGTSTP,
-                       SIGTTOU, SIGCONT, SIGWINCH}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN,
+                       SIGRTMAX, SIGTSTP, SIGTTOU, SIGCONT, SIGWINCH}) {
         EXPECT_EQ(sigismember(&seen, signal), 1) << signal;
     }
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXFSZ}) {

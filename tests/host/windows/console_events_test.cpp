@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -41,16 +42,24 @@ TEST(WindowsConsoleEvents, CtrlBreakDuringTheWalkIsRecordedForTheRun) {
     EXPECT_EQ(host.events.takeEvents().interruptStatus, 130);
 }
 
-TEST(WindowsConsoleEvents, ASecondEventEndsAtOnceWithTheFirstOnesStatus) {
+// The same request sent twice is met as one; only an event a noticeable time after the first
+// is a second request, which ends the process at once with the first one's status.
+TEST(WindowsConsoleEvents, ASecondRequestEndsAtOnceWithTheFirstOnesStatus) {
     EXPECT_EXIT(
         {
             WindowsTerminal host;
             host.events.setInterruptHandling(InterruptHandling::Record);
             handleControlEvent(CTRL_C_EVENT);
+            const ULONGLONG first = ::GetTickCount64();
+            if (handleControlEvent(CTRL_C_EVENT) && handleControlEvent(CTRL_BREAK_EVENT)) {
+                std::fputs("met as one\n", stderr);
+                std::fflush(stderr);  // the end at once flushes nothing
+            }
+            while (::GetTickCount64() - first < kSameRequestMillis) ::Sleep(10);
             handleControlEvent(CTRL_BREAK_EVENT);
             std::this_thread::sleep_for(10s);  // not reached
         },
-        ::testing::ExitedWithCode(130), "");
+        ::testing::ExitedWithCode(130), "met as one");
 }
 
 TEST(WindowsConsoleEvents, BeforeAndAfterTheWalkAnEventEndsAtOnce) {
