@@ -346,16 +346,20 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
     struct Case {
         bool stdinTerminal, stdoutTerminal, plainReport;
         int keyWaits;
+        bool termUsable = true;  // otherwise TERM is unset or "dumb": the screen is not drawn
     };
     const Case cases[] = {
         {false, false, true, 0}, {true, false, true, 0}, {false, true, true, 0},
-        {true, true, true, 1},   {true, true, false, 0},
+        {true, true, true, 1},   {true, true, false, 0}, {true, true, true, 1, false},
+        {false, true, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
-                                          << c.stdoutTerminal << ", report " << c.plainReport);
+                                          << c.stdoutTerminal << ", report " << c.plainReport
+                                          << ", TERM usable " << c.termUsable);
         Conversion conversion(2);
         conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
+        if (!c.termUsable) conversion.terminal.streams.withoutUsableTerm();
         conversion.inject(failing(Call::Open, "2.dat", EMFILE));
         if (c.plainReport) conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
         const RunResult result = conversion.run();
