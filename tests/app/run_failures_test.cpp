@@ -132,6 +132,11 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
         {"data file store refused", failing(Call::Write, "2.dat", EACCES), 75, 1},
         {"data file device fault", failing(Call::Write, "2.dat", EIO), 57, 1},
         {"data file medium full", failing(Call::Write, "2.dat", ENOSPC), 61, 1},
+        // A regular file takes nothing and is always ready to poll: a bounded wait, then 70.
+        {"data file would block for ever",
+         {Call::Write, "2.dat", {failWith(EAGAIN)}, Then::RepeatLast},
+         70,
+         1},
         {"data file close refused", failing(Call::Close, "3.dat", EAGAIN), 70, 2},
     };
     for (const Case& c : cases) {
