@@ -138,7 +138,7 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              r.board.writeList(sample::list(5));
              std::filesystem::create_symlink("elsewhere", r.board / "4.dat");
          },
-         "q.cfg", 75, "'4.dat'", hostText(ELOOP)},
+         "q.cfg", 75, "'4.dat'", "a symbolic link: data files are never written through a link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +170,10 @@ TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     const RunResult result = r.run();
     ::close(held);
     EXPECT_EQ(result.status, 70);
-    EXPECT_EQ(r.terminal.streams.errors(), failureLine(70, "'.'", hostText(EWOULDBLOCK)));
+    EXPECT_EQ(r.terminal.streams.errors(),
+              failureLine(70, "'.'",
+                          "another run holds this directory: one run at a time writes the data "
+                          "files of a directory"));
 }
 
 TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {

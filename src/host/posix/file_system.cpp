@@ -70,7 +70,7 @@ OpenResult PosixFileSystem::openExisting(const std::string& path, const struct s
         const int error = errno;
         struct stat link {};
         if (error == ELOOP && calls_.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
+            return OpenResult::failed({HostFailure::SymbolicLink, kLinkNotWrittenReason}, leadsTo);
         }
         return OpenResult::failed(statusFromErrno(error), leadsTo);
     }
@@ -199,7 +199,7 @@ HostStatus PosixFileSystem::lockWorkingDirectory() {
     while (calls_.flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         // Another process holds it; any other refusal (no locks here) means no lock.
-        if (errno == EWOULDBLOCK) return statusFromErrno(errno);
+        if (errno == EWOULDBLOCK) return {HostFailure::Locked, kDirectoryHeldReason};
         return {};
     }
     lock_ = std::move(directory);
