@@ -129,17 +129,16 @@ WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::s
         }
         if (refusedWhenReady) {
             // Poll does not wait on this descriptor: the wait is a sleep, in steps, and one
-            // that has no other end ends after kReadyRefusalMillis.
-            if (timeout < 0) {
+            // without a deadline ends after kReadyRefusalMillis.
+            if (deadlineMillis == kNoDeadline) {
                 const long long now = monotonicMillis(calls);
                 if (refusedSince < 0) refusedSince = now;
                 if (now - refusedSince >= kReadyRefusalMillis) {
                     outcome.error = EAGAIN;
                     break;
                 }
-                timeout = kPollStepMillis;
             }
-            sleepMillis(calls, timeout);
+            sleepMillis(calls, timeout < 0 ? kPollStepMillis : timeout);
             continue;
         }
         struct pollfd ready = {fd, POLLOUT, 0};
