@@ -278,8 +278,7 @@ TEST(RunFailures, AFailedStoreLeavesNoEarlierRunsDataFileBehind) {
     const Case cases[] = {
         {"a small file whose store fails", 8, failing(Call::Write, "2.dat", EIO), 0},
         {"a small file whose close fails", 8, failing(Call::Close, "2.dat", EIO), 0},
-        {"a large file whose second block fails", 1200, failing(Call::Write, "2.dat", EIO, 2),
-         512},
+        {"a large file whose second block fails", 1200, failing(Call::Write, "2.dat", EIO, 2), 512},
         {"a large file whose close fails", 1200, failing(Call::Close, "2.dat", EIO), 0},
     };
     for (const Case& c : cases) {
@@ -354,14 +353,14 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
         bool termUsable = true;  // otherwise TERM is unset or "dumb": the screen is not drawn
     };
     const Case cases[] = {
-        {false, false, true, 0}, {true, false, true, 0}, {false, true, true, 0},
-        {true, true, true, 1},   {true, true, false, 0}, {true, true, true, 1, false},
+        {false, false, true, 0},       {true, false, true, 0}, {false, true, true, 0},
+        {true, true, true, 1},         {true, true, false, 0}, {true, true, true, 1, false},
         {false, true, true, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
-                                          << c.stdoutTerminal << ", report " << c.plainReport
-                                          << ", TERM usable " << c.termUsable);
+        SCOPED_TRACE(::testing::Message()
+                     << "stdin " << c.stdinTerminal << ", stdout " << c.stdoutTerminal
+                     << ", report " << c.plainReport << ", TERM usable " << c.termUsable);
         Conversion conversion(2);
         conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
         if (!c.termUsable) conversion.terminal.streams.withoutUsableTerm();

@@ -81,7 +81,7 @@ bool leftByAKill(const std::string& now, const std::string& old, const std::stri
 }
 
 ::testing::AssertionResult everyDataFileLeftAsDocumented(const Board& board,
-                                                        const std::string& line2, int& replaced) {
+                                                         const std::string& line2, int& replaced) {
     replaced = 0;
     for (int n = 1; n <= kRecords; ++n) {
         const std::string now = readFile(board / dataName(n));
@@ -132,8 +132,8 @@ TEST(BlackboxKills, AKillAtAnyMomentLeavesEveryDataFileAsDocumented) {
     std::uniform_int_distribution<int> moment(1, kRecords - 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string line2 = attempt % 2 == 0 ? "two" : std::string(600, 'L');
-        SCOPED_TRACE(::testing::Message() << "data files of " << expectedDataFile(1, line2).size()
-                                          << " bytes and more");
+        SCOPED_TRACE(::testing::Message()
+                     << "data files of " << expectedDataFile(1, line2).size() << " bytes and more");
         const Board board;
         board.writeList(sample::list(kRecords));
         board.configure(sample::configuration("DIR.LST", line2));

@@ -832,7 +832,7 @@ TEST_F(FileOps, AFailedStoreCutsTheFileToTheBytesStoredBeforeIt) {
         const char* what;
         std::size_t lineLength;  // one line, then CR LF
         int failingWrite;        // the store that fails, counted from 1
-        bool raisedByWrite;  // otherwise by the close
+        bool raisedByWrite;      // otherwise by the close
         bool cutFails;
         std::size_t left;  // the bytes the file holds at the end
     };
@@ -847,8 +847,8 @@ TEST_F(FileOps, AFailedStoreCutsTheFileToTheBytesStoredBeforeIt) {
         SCOPED_TRACE(c.what);
         const std::string name = "s" + std::to_string(++n) + ".txt";
         writeFile(dir / name, std::string(2000, 'o'));
-        fileSystem.inject(failCall(HostCall::Write, HostFailure::DeviceFailure, c.failingWrite,
-                                   name));
+        fileSystem.inject(
+            failCall(HostCall::Write, HostFailure::DeviceFailure, c.failingWrite, name));
         if (c.cutFails) {
             fileSystem.inject(failEveryCall(HostCall::Truncate, HostFailure::AccessDenied));
         }
