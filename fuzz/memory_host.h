@@ -71,7 +71,8 @@ class MemoryTerminal : public StandardStreams,
     std::string errors;  // everything written to standard error
     std::string interruptRestore;
 
-    bool stdoutIsTerminal() override { return isTerminal; }
+    bool stdoutIsDrawable() override { return isTerminal; }
+    bool stdoutIsConsole() override { return isTerminal; }
     bool stdinIsTerminal() override { return false; }
     bool stderrIsTerminal() override { return false; }
     // Live, the display's writer thread writes; the run reads only after it has ended.

@@ -37,7 +37,7 @@ struct Run {
           console([this] { display.bell(); }),
           display(t, output, console),
           files(fileSystem),
-          linesAfterScreen(t.streams.stdoutIsTerminal() && t.streams.stderrIsTerminal()) {}
+          linesAfterScreen(t.streams.stdoutIsDrawable() && t.streams.stderrIsTerminal()) {}
     const Terminal terminal;
     const CommandLineStyle style;
     StandardOutput output;
@@ -191,10 +191,12 @@ void endRun(Run& run, std::optional<QuenloError> unhandled) {
     }
 }
 
-// After a fallback report on the console, the user reads it before the program ends.
+// After a fallback report on the console, the user reads it before the program ends: with
+// standard input and output the console, whether the screen was drawn on it or not (TERM
+// unset or "dumb").
 void pauseAfterReport(Run& run) {
     if (run.trap.currentCode() == 0 || interrupted(run)) return;
-    if (!run.terminal.streams.stdinIsTerminal() || !run.terminal.streams.stdoutIsTerminal()) {
+    if (!run.terminal.streams.stdinIsTerminal() || !run.terminal.streams.stdoutIsConsole()) {
         return;
     }
     run.display.report("\r\nHit any key to return to system");

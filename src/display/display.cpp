@@ -46,7 +46,7 @@ Display::~Display() {
 void Display::start() {
     if (started_) return;
     started_ = true;
-    if (!terminal_.streams.stdoutIsTerminal()) return;
+    if (!terminal_.streams.stdoutIsDrawable()) return;
     if (terminal_.cells != nullptr) {
         // Nothing is drawn during the run: the screen is put there as cells at the end.
         showing_ = Showing::Cells;

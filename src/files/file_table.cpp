@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -31,14 +32,17 @@ struct FileTable::InputState {
     int linesRead = 0;
 };
 
-// An output file: the block, the bytes stored from it so far, and the length the file had
-// when it was opened. The new bytes go over the old ones from the start, and the file is cut
-// to its new length once the last block is stored, so that it is never shorter than its new
-// content at any moment: a kill leaves the old content, or the new with at most an old tail.
+// An output file: the block, the bytes stored from it so far, the length the file had when
+// it was opened, and its name, to empty it by after a failed close. The new bytes go over the
+// old ones from the start, and the file is cut to its new length once the last block is
+// stored, so that it is never shorter than its new content at any moment: a kill leaves the
+// old content, or the new with at most an old tail. A failed store cuts it to the bytes
+// stored before: an earlier run's content never stays behind a reported failure.
 struct FileTable::OutputState {
     std::string block;
     std::uint64_t stored = 0;
     std::uint64_t oldLength = 0;
+    HostPath path;
 };
 
 // A random file: the end state and a window of the file read ahead.
@@ -59,14 +63,15 @@ struct FileTable::OpenFile {
     bool idKnown = false;
     ModeState state;
 
-    // The state of a file just opened in `mode`; an output file's old length is cut to its
-    // new one when it is closed.
-    static ModeState initialState(FileMode mode, std::uint64_t length) {
+    // The state of a file just opened in `mode` under `path`; an output file's old length is
+    // cut to its new one when it is closed.
+    static ModeState initialState(FileMode mode, std::uint64_t length, const HostPath& path) {
         switch (mode) {
             case FileMode::Output: {
                 OutputState output;
                 output.block.reserve(kBlockSize);
                 output.oldLength = length;
+                output.path = path;
                 return output;
             }
             case FileMode::Random:
@@ -115,8 +120,8 @@ void FileTable::checkNumber(int number, std::string_view name, Where where) {
     if (files_[number]) raiseError(codes::kFileAlreadyOpen, quotedName(name), {}, where);
 }
 
-void FileTable::adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
-                      Where where) {
+void FileTable::adopt(int number, std::string_view name, FileMode mode, const HostPath& path,
+                      const OpenResult& opened, Where where) {
     if (opened.status.failure != HostFailure::None) {
         FileOperation operation = FileOperation::OpenInput;
         if (mode == FileMode::Output) operation = FileOperation::OpenOutput;
@@ -134,7 +139,7 @@ void FileTable::adopt(int number, std::string_view name, FileMode mode, const Op
         f->id = *opened.leadsTo;
         f->idKnown = true;
     }
-    f->state = OpenFile::initialState(mode, opened.length);
+    f->state = OpenFile::initialState(mode, opened.length, path);
     files_[number] = std::move(f);
 }
 
@@ -153,7 +158,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
     const HostPath path = intakeName(name, where);
     checkNumber(number, name, where);
     if (mode != FileMode::Output) {
-        adopt(number, name, mode, fileSystem_.openForReading(path), where);
+        adopt(number, name, mode, path, fileSystem_.openForReading(path), where);
         return;
     }
     const OpenResult opened = fileSystem_.openForWriting(path);
@@ -162,7 +167,7 @@ void FileTable::open(int number, std::string_view name, FileMode mode, Where whe
         if (opened.status.failure == HostFailure::None) fileSystem_.close(opened.handle);
         raiseError(codes::kFileAlreadyOpen, quotedName(name), {}, where);
     }
-    adopt(number, name, mode, opened, where);
+    adopt(number, name, mode, path, opened, where);
 }
 
 int FileTable::fillInput(OpenFile& f, InputState& input, Where where) {
@@ -291,17 +296,32 @@ void FileTable::storeBlock(int number, OpenFile& f, OutputState& output, Where w
     const std::size_t offered = output.block.size();
     output.block.clear();
     output.stored += put.count;
-    if (put.failure != HostFailure::None && put.failure != HostFailure::DiskFull) {
+    if (put.failure == HostFailure::None && put.count == offered) return;
+    // The file keeps the leading part of its new content that the host took, no old bytes
+    // after it.
+    dropOldTail(f, output);
+    if (put.failure != HostFailure::DiskFull && put.failure != HostFailure::None) {
         raiseError(failureCode(FileOperation::Store, put.failure), f.subject, put.reason, where);
     }
-    if (put.failure == HostFailure::DiskFull || put.count < offered) {
-        // The medium is full: the file is closed at once and keeps the leading part of its
-        // new content that the medium took, no old bytes after it.
-        if (output.oldLength > output.stored) fileSystem_.truncate(f.handle, output.stored);
-        std::string subject = std::move(f.subject);
-        closeAndRelease(number);
-        raiseError(codes::kDiskFull, std::move(subject), put.reason, where);
+    // The medium is full: the file is closed at once.
+    std::string subject = std::move(f.subject);
+    closeAndRelease(number);
+    raiseError(codes::kDiskFull, std::move(subject), put.reason, where);
+}
+
+void FileTable::dropOldTail(OpenFile& f, OutputState& output) {
+    if (output.oldLength <= output.stored) return;
+    // At best: a cut that fails too leaves the code of the failure that asked for it.
+    if (fileSystem_.truncate(f.handle, output.stored).failure == HostFailure::None) {
+        output.oldLength = output.stored;
     }
+}
+
+void FileTable::emptyAfterFailedClose(const HostPath& path) {
+    const OpenResult again = fileSystem_.openForWriting(path);
+    if (again.status.failure != HostFailure::None) return;
+    fileSystem_.truncate(again.handle, 0);
+    fileSystem_.close(again.handle);
 }
 
 void FileTable::cutToNewLength(OpenFile& f, OutputState& output, Where where) {
@@ -336,7 +356,8 @@ void FileTable::writeLine(int number, std::string_view text, Where where) {
 void FileTable::close(int number, Where where) {
     if (number < 1 || number > 255 || !files_[number]) return;
     OpenFile& f = *files_[number];
-    if (auto* output = std::get_if<OutputState>(&f.state)) {
+    auto* output = std::get_if<OutputState>(&f.state);
+    if (output != nullptr) {
         try {
             storeBlock(number, f, *output, where);
             cutToNewLength(f, *output, where);
@@ -348,8 +369,13 @@ void FileTable::close(int number, Where where) {
         }
     }
     const std::string subject = std::move(f.subject);
+    const std::optional<HostPath> written =
+        output != nullptr ? std::optional<HostPath>(std::move(output->path)) : std::nullopt;
     const HostStatus closed = closeAndRelease(number);
     if (closed.failure != HostFailure::None) {
+        // A host that fails a close (a network drive reporting a store it could not make)
+        // has confirmed no byte of the file: none of them is left to look current.
+        if (written) emptyAfterFailedClose(*written);
         raiseError(failureCode(FileOperation::Close, closed.failure), subject, closed.reason,
                    where);
     }

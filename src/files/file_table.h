@@ -68,14 +68,18 @@ class FileTable {
     OpenFile& file(int number, Where where);
     // The checks of the number before an opening, then the file adopted or the failure raised.
     void checkNumber(int number, std::string_view name, Where where);
-    void adopt(int number, std::string_view name, FileMode mode, const OpenResult& opened,
-               Where where);
+    void adopt(int number, std::string_view name, FileMode mode, const HostPath& path,
+               const OpenResult& opened, Where where);
     // The next byte of an input file, or -1.
     int fillInput(OpenFile& f, InputState& input, Where where);
     // Stores the block of an output file over the old content. A refused write raises and
-    // loses that block; the file stays open. A full medium closes the file at once, cut to
-    // what it took, and raises 61.
+    // loses that block, the file cut to the bytes stored before; the file stays open. A full
+    // medium closes the file at once, cut to what it took, and raises 61.
     void storeBlock(int number, OpenFile& f, OutputState& output, Where where);
+    // At best, cuts an output file that was longer to the bytes stored so far.
+    void dropOldTail(OpenFile& f, OutputState& output);
+    // At best, empties the output file `path` names after its close failed.
+    void emptyAfterFailedClose(const HostPath& path);
     // Cuts an output file that was longer to the bytes stored, once its last block is.
     void cutToNewLength(OpenFile& f, OutputState& output, Where where);
     // One of the open files is the file `id` stands for.

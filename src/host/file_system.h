@@ -68,6 +68,13 @@ struct HostStatus {
     std::string reason;
 };
 
+// The reasons of two refusals that are the program's own rules, the same on every host,
+// where the system's words would name something else.
+inline constexpr const char* kLinkNotWrittenReason =
+    "a symbolic link: data files are never written through a link";
+inline constexpr const char* kDirectoryHeldReason =
+    "another run holds this directory: one run at a time writes the data files of a directory";
+
 // Identifies a file on the host: two names for one file compare equal.
 struct FileId {
     std::uint64_t device = 0;

@@ -49,9 +49,12 @@ class StandardStreams {
   public:
     virtual ~StandardStreams() = default;
 
-    // Standard output is a terminal the program can draw on. On POSIX that also needs TERM
-    // set and not "dumb": a terminal without it is treated as output that is not a terminal.
-    virtual bool stdoutIsTerminal() = 0;
+    // Standard output is a terminal the program can draw the screen on. On POSIX that also
+    // needs TERM set and not "dumb": a terminal without it gets the screen as output that is
+    // not a terminal does.
+    virtual bool stdoutIsDrawable() = 0;
+    // Standard output is the console, a terminal whatever TERM says.
+    virtual bool stdoutIsConsole() = 0;
     virtual bool stdinIsTerminal() = 0;
     virtual bool stderrIsTerminal() = 0;
     // Writes all of `bytes`, waiting as long as the output takes. While live, only the thread

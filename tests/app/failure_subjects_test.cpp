@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,7 +139,17 @@ TEST(FailureSubjects, NameTheFileAsGivenOrTheRecordWithTheHostsReason) {
              r.board.writeList(sample::list(5));
              std::filesystem::create_symlink("elsewhere", r.board / "4.dat");
          },
-         "q.cfg", 75, "'4.dat'", hostText(ELOOP)},
+         "q.cfg", 75, "'4.dat'", "a symbolic link: data files are never written through a link"},
+        // Refused at once: the opening does not wait for a reader that may never come.
+        {"a data file that is a FIFO no program reads",
+         [](Conversion& r) {
+             r.configure("DIR.LST");
+             r.board.writeList(sample::list(3));
+             ASSERT_EQ(::mkfifo((r.board / "2.dat").c_str(), 0644), 0);
+         },
+         "q.cfg", 57, "'2.dat'",
+         "a FIFO that no program reads: a data file is written to a FIFO only while a program "
+         "reads it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +181,10 @@ TEST(FailureSubjects, ADirectoryAnotherRunHasLockedIsNamedAsTheCurrentOne) {
     const RunResult result = r.run();
     ::close(held);
     EXPECT_EQ(result.status, 70);
-    EXPECT_EQ(r.terminal.streams.errors(), failureLine(70, "'.'", hostText(EWOULDBLOCK)));
+    EXPECT_EQ(r.terminal.streams.errors(),
+              failureLine(70, "'.'",
+                          "another run holds this directory: one run at a time writes the data "
+                          "files of a directory"));
 }
 
 TEST(FailureSubjects, AFullMediumGivesTheHostsOwnReason) {

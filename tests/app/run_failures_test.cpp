@@ -132,7 +132,12 @@ TEST(RunFailures, AFailingFileOperationEndsTheRunWithItsCode) {
         {"data file store refused", failing(Call::Write, "2.dat", EACCES), 75, 1},
         {"data file device fault", failing(Call::Write, "2.dat", EIO), 57, 1},
         {"data file medium full", failing(Call::Write, "2.dat", ENOSPC), 61, 1},
-        {"data file close refused", failing(Call::Close, "3.dat", EAGAIN), 70, 3},
+        // A regular file takes nothing and is always ready to poll: a bounded wait, then 70.
+        {"data file would block for ever",
+         {Call::Write, "2.dat", {failWith(EAGAIN)}, Then::RepeatLast},
+         70,
+         1},
+        {"data file close refused", failing(Call::Close, "3.dat", EAGAIN), 70, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +266,37 @@ TEST(RunFailures, AFullMediumLeavesALeadingPartOfTheFailingDataFile) {
     }
 }
 
+// A store the host fails, over a complete data file of an earlier run: the file is left with
+// a leading part of this run's lines, never the earlier run's content, which would look current.
+TEST(RunFailures, AFailedStoreLeavesNoEarlierRunsDataFileBehind) {
+    struct Case {
+        const char* what;
+        std::size_t lineLength;  // of configuration line 2
+        SystemFault fault;
+        std::size_t left;  // the bytes 2.dat holds
+    };
+    const Case cases[] = {
+        {"a small file whose store fails", 8, failing(Call::Write, "2.dat", EIO), 0},
+        {"a small file whose close fails", 8, failing(Call::Close, "2.dat", EIO), 0},
+        {"a large file whose second block fails", 1200, failing(Call::Write, "2.dat", EIO, 2), 512},
+        {"a large file whose close fails", 1200, failing(Call::Close, "2.dat", EIO), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conversion(3, std::string(c.lineLength, 'n'));
+        // The earlier run's file is as long as the new one, and differs from it.
+        writeFile(conversion.board / "2.dat",
+                  sample::expectedDataFile(2, std::string(c.lineLength, 'o')));
+        conversion.inject(c.fault);
+        const RunResult result = conversion.run();
+        EXPECT_EQ(result.status, 57);
+        const PipedOutput piped = splitOutput(result);
+        EXPECT_THAT(piped.reports, IsEmpty());
+        conversion.expectDataFiles(1, 3);
+        EXPECT_EQ(readFile(conversion.board / "2.dat").size(), c.left);
+    }
+}
+
 // The exit status is the code in the error box, whatever the plain reports after it say.
 TEST(RunFailures, AFailureWhileTheRunEndsIsReportedPlainlyBeforeTheScreen) {
     struct Case {
@@ -314,16 +350,20 @@ TEST(RunFailures, AfterAPlainReportTheRunWaitsForAKeyOnlyOnTheConsole) {
     struct Case {
         bool stdinTerminal, stdoutTerminal, plainReport;
         int keyWaits;
+        bool termUsable = true;  // otherwise TERM is unset or "dumb": the screen is not drawn
     };
     const Case cases[] = {
-        {false, false, true, 0}, {true, false, true, 0}, {false, true, true, 0},
-        {true, true, true, 1},   {true, true, false, 0},
+        {false, false, true, 0},       {true, false, true, 0}, {false, true, true, 0},
+        {true, true, true, 1},         {true, true, false, 0}, {true, true, true, 1, false},
+        {false, true, true, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "stdin " << c.stdinTerminal << ", stdout "
-                                          << c.stdoutTerminal << ", report " << c.plainReport);
+        SCOPED_TRACE(::testing::Message()
+                     << "stdin " << c.stdinTerminal << ", stdout " << c.stdoutTerminal
+                     << ", report " << c.plainReport << ", TERM usable " << c.termUsable);
         Conversion conversion(2);
         conversion.terminal.streams.setTerminals(c.stdinTerminal, c.stdoutTerminal);
+        if (!c.termUsable) conversion.terminal.streams.withoutUsableTerm();
         conversion.inject(failing(Call::Open, "2.dat", EMFILE));
         if (c.plainReport) conversion.inject(failing(Call::Close, "DIR.LST", EAGAIN));
         const RunResult result = conversion.run();

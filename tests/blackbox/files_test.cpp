@@ -106,6 +106,20 @@ TEST_F(BlackboxFiles, ADataFileThatIsAFifoIsWrittenToItsReader) {
     EXPECT_EQ(readFile(board_ / "3.dat"), expectedDataFile(3));
 }
 
+// Without a reader the run does not wait for one: 57 at once, nothing written after it.
+TEST_F(BlackboxFiles, ADataFileThatIsAFifoNoProgramReadsIs57AtOnce) {
+    QUENLO_SKIP_UNDER_WINE(
+        "Wine writes a FIFO whether a program reads it or not, and tells the program neither");
+    ASSERT_EQ(::mkfifo((board_ / "2.dat").c_str(), 0644), 0);
+    const RunResult run = board_.convert();
+    expectShown(run, 57);
+    EXPECT_EQ(readFile(board_ / "1.dat"), expectedDataFile(1));
+    EXPECT_FALSE(fileExists(board_ / "3.dat"));
+    struct stat st {};
+    ASSERT_EQ(::stat((board_ / "2.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(BlackboxFiles, AListFedThroughAPipeCannotBePositionedAndIs63) {
     QUENLO_SKIP_UNDER_WINE(
         "/dev/stdin is a Linux name; Wine opens the pipe behind it as a disk file");

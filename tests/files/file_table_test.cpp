@@ -794,7 +794,9 @@ TEST_F(FileOps, HostRefusalsOfAnOpeningRaiseTheCodeOfTheirMode) {
 
 // ---- Closing -----------------------------------------------------------------------------
 
-TEST_F(FileOps, AFailedCloseStillClosesAndFreesTheNumber) {
+// A host that fails the close of a file written has confirmed none of its bytes: the file is
+// emptied, so that an earlier run's content of the same length cannot look current.
+TEST_F(FileOps, AFailedCloseStillClosesFreesTheNumberAndEmptiesAFileWritten) {
     writeFile(dir / "IN.TXT", "x\r\n");
     const std::pair<HostFailure, ErrorCode> cases[] = {
         {HostFailure::AccessDenied, 75},
@@ -806,17 +808,64 @@ TEST_F(FileOps, AFailedCloseStillClosesAndFreesTheNumber) {
     for (const auto& [failure, code] : cases) {
         SCOPED_TRACE(code);
         const std::string name = "c" + std::to_string(++n) + ".txt";
+        writeFile(dir / name, "earlier\r\n");
         fileSystem.inject(failCall(HostCall::Close, failure, 1, name));
         fileSystem.inject(failCall(HostCall::Close, failure, n, "IN.TXT"));
         files.open(3, name, FileMode::Output);
-        files.writeLine(3, "stored");
+        files.writeLine(3, "stored!");
         EXPECT_EQ(raisedCode([&] { files.close(3); }), code);
-        EXPECT_EQ(readFile(dir / name), "stored\r\n");  // the block went out before the close
+        EXPECT_EQ(readFile(dir / name), "");
         files.open(1, "IN.TXT", FileMode::Input);
         EXPECT_EQ(raisedCode([&] { files.close(1); }), code);
+        EXPECT_EQ(readFile(dir / "IN.TXT"), "x\r\n");  // a file read is left as it is
         EXPECT_FALSE(files.anyOpen());
+        EXPECT_EQ(fileSystem.openHandles(), 0u);
     }
-    EXPECT_EQ(fileSystem.calls(HostCall::Close), 2 * n);
+    // Each file written is opened once more to be emptied.
+    EXPECT_EQ(fileSystem.calls(HostCall::Close), 3 * n);
+}
+
+// A store the host fails takes the old bytes after those stored before it with it: the file
+// holds a leading part of its new content. A cut that fails too changes nothing of the code.
+TEST_F(FileOps, AFailedStoreCutsTheFileToTheBytesStoredBeforeIt) {
+    struct Case {
+        const char* what;
+        std::size_t lineLength;  // one line, then CR LF
+        int failingWrite;        // the store that fails, counted from 1
+        bool raisedByWrite;      // otherwise by the close
+        bool cutFails;
+        std::size_t left;  // the bytes the file holds at the end
+    };
+    const Case cases[] = {
+        {"a small file, refused at its close", 100, 1, false, false, 0},
+        {"a large file, refused in its first block", 1000, 1, true, false, 0},
+        {"a large file, refused in its second block", 1100, 2, true, false, 512},
+        {"a small file whose cut fails too", 100, 1, false, true, 2000},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "s" + std::to_string(++n) + ".txt";
+        writeFile(dir / name, std::string(2000, 'o'));
+        fileSystem.inject(
+            failCall(HostCall::Write, HostFailure::DeviceFailure, c.failingWrite, name));
+        if (c.cutFails) {
+            fileSystem.inject(failEveryCall(HostCall::Truncate, HostFailure::AccessDenied));
+        }
+        files.open(3, name, FileMode::Output);
+        const std::string line(c.lineLength, 'n');
+        const ErrorCode byWrite = raisedCode([&] { files.writeLine(3, line); });
+        const ErrorCode byClose = raisedCode([&] { files.close(3); });
+        EXPECT_EQ(byWrite, c.raisedByWrite ? 57 : 0);
+        EXPECT_EQ(byClose, c.raisedByWrite ? 0 : 57);
+        EXPECT_FALSE(files.anyOpen());
+        const std::string left = readFile(dir / name);
+        EXPECT_EQ(left.size(), c.left);
+        if (!c.cutFails) {
+            EXPECT_EQ(left, line.substr(0, c.left));
+        }
+        fileSystem.clearFaults();
+    }
 }
 
 TEST_F(FileOps, ClosingWhatIsNotOpenDoesNothing) {

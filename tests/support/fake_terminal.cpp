@@ -34,6 +34,11 @@ void FakeStreams::setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal, bool
     stderrTerminal_ = stderrIsTerminal;
 }
 
+void FakeStreams::withoutUsableTerm() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    termUsable_ = false;
+}
+
 void FakeStreams::hold(bool held) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -123,7 +128,12 @@ int FakeStreams::writesAfterFailure() const {
                 : ::testing::AssertionFailure() << "no such write among " << writes_.size();
 }
 
-bool FakeStreams::stdoutIsTerminal() {
+bool FakeStreams::stdoutIsDrawable() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stdoutTerminal_ && termUsable_;
+}
+
+bool FakeStreams::stdoutIsConsole() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return stdoutTerminal_;
 }

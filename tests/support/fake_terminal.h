@@ -48,6 +48,8 @@ class ConsoleLog {
 class FakeStreams : public StandardStreams {
   public:
     void setTerminals(bool stdinIsTerminal, bool stdoutIsTerminal, bool stderrIsTerminal = false);
+    // TERM unset or "dumb": a standard output that is a terminal is not drawn on.
+    void withoutUsableTerm();
     // Standard output takes nothing until let go, as a terminal after Ctrl-S.
     void hold(bool held);
     // The writes of these numbers (counted from 1) are given up, as by a terminal that took
@@ -77,7 +79,8 @@ class FakeStreams : public StandardStreams {
     // Waits until a write after the first one starts with `prefix`.
     ::testing::AssertionResult waitForWriteStartingWith(const std::string& prefix);
 
-    bool stdoutIsTerminal() override;
+    bool stdoutIsDrawable() override;
+    bool stdoutIsConsole() override;
     bool stdinIsTerminal() override;
     bool stderrIsTerminal() override;
     OutputResult writeStdout(std::string_view bytes) override;
@@ -88,6 +91,7 @@ class FakeStreams : public StandardStreams {
     std::condition_variable changed_;
     bool stdinTerminal_ = false;
     bool stdoutTerminal_ = false;
+    bool termUsable_ = true;
     bool stderrTerminal_ = false;
     std::vector<std::string> writes_;
     std::size_t outputBytes_ = 0;

@@ -88,12 +88,17 @@ WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::s
     WriteOutcome outcome;
     // The clock is read only where a wait has an end.
     long long lastProgress = watch != nullptr ? monotonicMillis(calls) : 0;
+    // Poll called the descriptor ready, and it has refused since: from when, or -1.
+    bool refusedWhenReady = false;
+    long long refusedSince = -1;
     while (outcome.count < length) {
         if (watch != nullptr && (outcome.withheld = watch->beforeWrite()) != nullptr) break;
         const ssize_t written = calls.write(fd, bytes + outcome.count, length - outcome.count);
         if (written > 0) {
             outcome.count += static_cast<std::size_t>(written);
             if (watch != nullptr) lastProgress = monotonicMillis(calls);
+            refusedWhenReady = false;
+            refusedSince = -1;
             continue;
         }
         if (written == 0) {
@@ -122,8 +127,22 @@ WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::s
             }
             timeout = static_cast<int>(std::min<long long>(left, kPollStepMillis));
         }
+        if (refusedWhenReady) {
+            // Poll does not wait on this descriptor: the wait is a sleep, in steps, and one
+            // without a deadline ends after kReadyRefusalMillis.
+            if (deadlineMillis == kNoDeadline) {
+                const long long now = monotonicMillis(calls);
+                if (refusedSince < 0) refusedSince = now;
+                if (now - refusedSince >= kReadyRefusalMillis) {
+                    outcome.error = EAGAIN;
+                    break;
+                }
+            }
+            sleepMillis(calls, timeout < 0 ? kPollStepMillis : timeout);
+            continue;
+        }
         struct pollfd ready = {fd, POLLOUT, 0};
-        calls.poll(&ready, 1, timeout);
+        refusedWhenReady = calls.poll(&ready, 1, timeout) > 0 && (ready.revents & POLLOUT) != 0;
     }
     return outcome;
 }

@@ -128,6 +128,11 @@ inline constexpr long long kNoDeadline = -1;
 // One wait of writeAll for a descriptor to take more, when the wait has an end.
 inline constexpr int kPollStepMillis = 10;
 
+// How long writeAll waits, from its last bytes taken, on a descriptor that poll calls ready
+// and that still takes nothing (a regular file under a lock: poll never waits on one), when
+// the wait has no deadline.
+inline constexpr int kReadyRefusalMillis = 250;
+
 // What a write of many bytes looks at besides its descriptor: for a write that gives up when
 // something else happens meanwhile (a write to the terminal drawn on live). Async-signal-safe
 // where writeAll is called from a handler.
@@ -146,8 +151,9 @@ class WriteWatch {
 // Writes all of `bytes` to `fd`: again after an interrupted call or a short write, and on a
 // descriptor that would block (left non-blocking by whoever started us), after waiting until
 // it takes more: without end, until the monotonic clock reads `deadlineMillis`, or until
-// `watch` gives up. A write that takes nothing ends it with EIO, a wait past the deadline with
-// EAGAIN. Async-signal-safe.
+// `watch` gives up. A descriptor that poll calls ready and that refuses still is waited for in
+// steps, and without a deadline for kReadyRefusalMillis. A write that takes nothing
+// ends it with EIO, a wait past its end with EAGAIN. Async-signal-safe.
 WriteOutcome writeAll(const PosixCalls& calls, int fd, const char* bytes, std::size_t length,
                       long long deadlineMillis = kNoDeadline, const WriteWatch* watch = nullptr);
 

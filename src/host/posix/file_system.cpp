@@ -29,6 +29,12 @@ OpenResult failed(HostStatus status) {
     return OpenResult::failed(std::move(status));
 }
 
+// A FIFO named as a data file is written only to a program that reads it: without one the
+// opening is refused at once (a device failure, 57) rather than waiting for a reader.
+constexpr const char* kFifoWithoutReaderReason =
+    "a FIFO that no program reads: a data file is written to a FIFO only while a program reads "
+    "it";
+
 // A long name (\\?\...) is a name of Windows alone: here its "?" is a wild card, which no
 // name may hold.
 bool isLongName(const HostPath& path) {
@@ -65,12 +71,20 @@ OpenResult PosixFileSystem::openExisting(const std::string& path, const struct s
     if (looked && S_ISDIR(st.st_mode)) return failed(statusFromErrno(EISDIR));
     const std::optional<FileId> leadsTo =
         looked ? std::optional<FileId>(identityOf(st)) : std::nullopt;
-    const int fd = openRetrying(calls_, path, O_WRONLY | O_NOFOLLOW);
+    // A FIFO is opened without waiting for a reader: without one the opening is refused at
+    // once. With one, the descriptor stays non-blocking and a write waits for the reader in
+    // poll, where an interrupt is recorded as in any write and a second one ends the run.
+    const bool fifo = looked && S_ISFIFO(st.st_mode);
+    const int fd = openRetrying(calls_, path, O_WRONLY | O_NOFOLLOW | (fifo ? O_NONBLOCK : 0));
     if (fd < 0) {
         const int error = errno;
+        if (fifo && error == ENXIO) {
+            return OpenResult::failed({HostFailure::DeviceFailure, kFifoWithoutReaderReason},
+                                      leadsTo);
+        }
         struct stat link {};
         if (error == ELOOP && calls_.lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return OpenResult::failed({HostFailure::SymbolicLink, std::strerror(error)}, leadsTo);
+            return OpenResult::failed({HostFailure::SymbolicLink, kLinkNotWrittenReason}, leadsTo);
         }
         return OpenResult::failed(statusFromErrno(error), leadsTo);
     }
@@ -199,7 +213,7 @@ HostStatus PosixFileSystem::lockWorkingDirectory() {
     while (calls_.flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         // Another process holds it; any other refusal (no locks here) means no lock.
-        if (errno == EWOULDBLOCK) return statusFromErrno(errno);
+        if (errno == EWOULDBLOCK) return {HostFailure::Locked, kDirectoryHeldReason};
         return {};
     }
     lock_ = std::move(directory);

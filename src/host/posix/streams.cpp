@@ -21,8 +21,12 @@ bool termUsable() {
 
 }  // namespace
 
-bool PosixStreams::stdoutIsTerminal() {
-    return calls_.isatty(STDOUT_FILENO) == 1 && termUsable();
+bool PosixStreams::stdoutIsDrawable() {
+    return stdoutIsConsole() && termUsable();
+}
+
+bool PosixStreams::stdoutIsConsole() {
+    return calls_.isatty(STDOUT_FILENO) == 1;
 }
 
 bool PosixStreams::stdinIsTerminal() {

@@ -13,7 +13,8 @@ class PosixStreams : public StandardStreams {
     // `calls` is the system's own table but in tests that script the system's answers.
     explicit PosixStreams(const PosixCalls& calls) : calls_(calls) {}
 
-    bool stdoutIsTerminal() override;
+    bool stdoutIsDrawable() override;
+    bool stdoutIsConsole() override;
     bool stdinIsTerminal() override;
     bool stderrIsTerminal() override;
     OutputResult writeStdout(std::string_view bytes) override;

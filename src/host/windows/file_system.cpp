@@ -166,7 +166,8 @@ OpenResult WindowsFileSystem::openForWriting(const HostPath& path) {
         handle.reset();
         // As on POSIX, the file a link leads to comes with the refusal, so that a link to a
         // file open already is caught as that file.
-        return OpenResult::failed({HostFailure::SymbolicLink, {}}, targetIdentity(name));
+        return OpenResult::failed({HostFailure::SymbolicLink, kLinkNotWrittenReason},
+                                  targetIdentity(name));
     }
     const std::uint64_t length =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -248,7 +249,7 @@ HostStatus WindowsFileSystem::lockWorkingDirectory() {
         const DWORD error = ::GetLastError();
         // Another process holds it; any other refusal (no right to add files, a file system
         // without share modes) means no lock, and the run goes on without one.
-        if (error == ERROR_SHARING_VIOLATION) return statusFromWindowsError(error);
+        if (error == ERROR_SHARING_VIOLATION) return {HostFailure::Locked, kDirectoryHeldReason};
         return {};
     }
     lock_ = std::move(directory);

@@ -13,7 +13,11 @@
 
 namespace quenlo {
 
-bool WindowsStreams::stdoutIsTerminal() {
+bool WindowsStreams::stdoutIsDrawable() {
+    return stdoutIsConsole();
+}
+
+bool WindowsStreams::stdoutIsConsole() {
     return console().outConsole;
 }
 

@@ -11,7 +11,8 @@ namespace quenlo {
 
 class WindowsStreams : public StandardStreams {
   public:
-    bool stdoutIsTerminal() override;
+    bool stdoutIsDrawable() override;
+    bool stdoutIsConsole() override;
     bool stdinIsTerminal() override;
     bool stderrIsTerminal() override;
     OutputResult writeStdout(std::string_view bytes) override;

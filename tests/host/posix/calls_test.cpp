@@ -4,6 +4,7 @@
 // writes; a read is made again only after an interruption.
 #include "host/posix/calls.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include "support/forked_child.h"
 #include "support/scripted_calls.h"
+#include "support/test_support.h"
 
 namespace quenlo {
 namespace {
@@ -93,6 +95,33 @@ TEST(PosixCalls, AWriteThatWaitsWaitsInStepsFromTheLastBytesTakenOrUpToItsDeadli
     }
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// A regular file that would block: poll calls it ready at once, so the wait is a sleep in
+// steps, and without deadline or watch it ends kReadyRefusalMillis after the last bytes taken.
+TEST(PosixCalls, AWriteThatPollCallsReadyAndThatStillRefusesEndsAfterABoundedWait) {
+    const test::TempDir dir;
+    const Descriptor file(::open((dir / "held.dat").c_str(), O_WRONLY | O_CREAT, 0600));
+    ASSERT_TRUE(file);
+    test::ScriptedCalls calls;
+    // One byte taken, then would block: a write more than the wait needs fails the test.
+    calls.script(Call::Write,
+                 {onlyBytes(1), failWith(EAGAIN), failWith(EAGAIN), failWith(EAGAIN),
+                  failWith(EAGAIN), failWith(EAGAIN)},
+                 Then::Throw);
+    // The clock at the first refusal after poll, then one step later each time; the bytes
+    // taken before do not count against the wait that comes after them.
+    calls.script(Call::ClockGettime,
+                 {test::answerWith(1000), test::answerWith(1100), test::answerWith(1200),
+                  test::answerWith(1000 + kReadyRefusalMillis)},
+                 Then::Throw);
+    calls.script(Call::Nanosleep, {test::answerWith(0)}, Then::RepeatLast);
+    const WriteOutcome outcome = writeAll(calls.table(), file.get(), "abc", 3);
+    EXPECT_EQ(outcome.count, 1u);
+    EXPECT_EQ(outcome.error, EAGAIN);
+    EXPECT_EQ(calls.polls(), (std::vector<test::PollCall>{{1, -1}}));
+    EXPECT_EQ(calls.count(Call::Nanosleep), 3);
+    EXPECT_EQ(calls.count(Call::Write), 6);
 }
 
 TEST(PosixCalls, StandardOutputGoesOnAfterShortInterruptedAndBlockedWritesAndStopsAtAFailure) {

@@ -35,7 +35,7 @@ TEST(PosixFileSystem, TheDirectoryLockLastsAsLongAsTheFileSystemThatTookIt) {
     EXPECT_EQ(first->lockWorkingDirectory().failure, HostFailure::None);  // kept
     const HostStatus refused = second.lockWorkingDirectory();
     EXPECT_EQ(refused.failure, HostFailure::Locked);
-    EXPECT_EQ(refused.reason, std::strerror(EWOULDBLOCK));
+    EXPECT_EQ(refused.reason, kDirectoryHeldReason);
     first.reset();
     EXPECT_EQ(second.lockWorkingDirectory().failure, HostFailure::None);
 }

@@ -70,6 +70,7 @@ TEST(PosixTerminal, LargeWritesArriveWholeThroughAFullNonBlockingPipe) {
     EXPECT_EQ(exitStatus(child.wait()), 0);
 }
 
+// The console is the terminal whatever TERM says; only one with a usable TERM is drawn on.
 TEST(PosixTerminal, OnlyATerminalWithAUsableTermIsDrawnOn) {
     struct Case {
         const char* term;  // nullptr: not set
@@ -81,21 +82,26 @@ TEST(PosixTerminal, OnlyATerminalWithAUsableTermIsDrawnOn) {
         {"dumb", true, false},          {"", true, false},
         {"xterm", false, false},
     };
+    auto answer = [](PosixTerminal& host) {
+        return std::string(host.streams.stdoutIsDrawable() ? "drawn" : "not drawn") +
+               (host.streams.stdoutIsConsole() ? ", console" : ", no console");
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term ? c.term : "(unset)");
         Pty pty;
         ASSERT_GE(pty.slave, 0);
         Child child(
-            [&c](PosixTerminal& host) {
+            [&c, &answer](PosixTerminal& host) {
                 if (c.term == nullptr) {
                     ::unsetenv("TERM");
                 } else {
                     ::setenv("TERM", c.term, 1);
                 }
-                Child::tell(host.streams.stdoutIsTerminal() ? "drawn" : "not drawn");
+                Child::tell(answer(host));
             },
             c.onPty ? pty.slave : -1);
-        EXPECT_EQ(child.readAll(), c.drawn ? "drawn" : "not drawn");
+        EXPECT_EQ(child.readAll(), std::string(c.drawn ? "drawn" : "not drawn") +
+                                       (c.onPty ? ", console" : ", no console"));
         EXPECT_EQ(exitStatus(child.wait()), 0);
     }
 }

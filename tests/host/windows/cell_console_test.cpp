@@ -31,7 +31,7 @@ TEST(WindowsConsoleCells, TheScreenGoesToTheWindowInItsColoursAndTheAttributeCom
         }
     }
     WindowsTerminal host;
-    ASSERT_TRUE(host.streams.stdoutIsTerminal());
+    ASSERT_TRUE(host.streams.stdoutIsDrawable());
     host.cells.showCells(cells);
     host.cells.placeCursor({13, 5}, 0x1E);
 

@@ -183,7 +183,10 @@ TEST_F(WindowsFiles, ADataFileThatIsALinkIs75AndLinkAndTargetStay) {
     std::error_code error;
     std::filesystem::create_symlink("target.txt", dir / "4.dat", error);
     if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
-    EXPECT_EQ(openCode("4.dat", FileMode::Output), 75);
+    const auto failure = openFailure("4.dat", FileMode::Output);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), 75);
+    EXPECT_EQ(failure->reason(), kLinkNotWrittenReason);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "4.dat"));
     EXPECT_EQ(readFile(dir / "target.txt"), "target\r\n");
 }
@@ -309,7 +312,7 @@ TEST_F(WindowsFiles, TheDirectorysLockKeepsASecondRunOutAndNothingElse) {
         const auto failure = raisedFailure([&] { second.lockWorkingDirectory(); });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->code(), 70);
-        EXPECT_EQ(failure->reason(), windowsErrorText(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(failure->reason(), kDirectoryHeldReason);
     }
     // Listing the directory, creating, writing and reading files in it stay open to everyone.
     writeFile(dir / "1.dat", "one\r\n");
