@@ -180,6 +180,18 @@ TEST(PosixTerminal, UntilToldOtherwiseAnInterruptEndsAtOnce) {
     EXPECT_EQ(exitStatus(child.wait()), 128 + SIGINT);
 }
 
+// Fills standard output (a pipe) to its last byte with 'x', its blocking mode kept.
+void fillStandardOutput() {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
+    }
+    while (::write(STDOUT_FILENO, "x", 1) == 1) {
+    }
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLate) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
@@ -188,14 +200,7 @@ TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLat
             host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
             host.live.setRestore(kRestore);
             // Standard output full to the last byte, as a terminal that reads nothing now.
-            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-            const std::string block(4096, 'x');
-            while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
-            }
-            while (::write(STDOUT_FILENO, "x", 1) == 1) {
-            }
-            ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+            fillStandardOutput();
             Child::tell("full|");
             ::raise(SIGTERM);
             ::_exit(99);
@@ -233,14 +238,7 @@ TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhenStandardOutputTakesNothing) {
             host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
             host.live.setRestore(kRestore);
             // Standard output full to the last byte, as a terminal that reads nothing.
-            const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-            ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-            const std::string block(4096, 'x');
-            while (::write(STDOUT_FILENO, block.data(), block.size()) > 0) {
-            }
-            while (::write(STDOUT_FILENO, "x", 1) == 1) {
-            }
-            ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+            fillStandardOutput();
             Child::tell("full|");
             ::raise(SIGTERM);
             ::_exit(99);
