@@ -872,6 +872,11 @@ TEST_P(TerminalInterrupt, EndsWithTheTerminalRestoredAndWholeDataFiles) {
             "Wine makes a console event of Ctrl-C and SIGINT only; the other signals end "
             "the Wine process, and Windows has no Ctrl-backslash");
     }
+    if (c.signal >= SIGRTMIN && c.signal <= SIGRTMAX) {
+        QUENLO_SKIP_UNDER_EMULATOR(
+            "qemu-user keeps the host's real-time signals for itself, so the program's own "
+            "real-time signals are not the numbers sent to the emulator's process");
+    }
     const int held =
         kFirstHeld + static_cast<int>(std::random_device{}() % (kLastHeld - kFirstHeld + 1));
     SCOPED_TRACE(::testing::Message() << "held at " << held << ".dat");

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,11 +34,30 @@ using test::Pty;
 using test::sameModes;
 using test::TerminalReader;
 
+// Whether this system delivers `signal` to a handler at all: an emulator of another machine
+// (qemu-user) has no host signal left for the guest's last real-time signals, and drops them.
+bool systemDeliversSignal(int signal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct sigaction action {};
+        action.sa_handler = [](int) { ::_exit(0); };
+        if (::sigaction(signal, &action, nullptr) == 0) ::raise(signal);
+        ::_exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // ---- Interrupts -------------------------------------------------------------------------
 
 TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
         SCOPED_TRACE(signal);
+        if (!systemDeliversSignal(signal)) {
+            std::printf("signal %d is not delivered on this system at all: not tried\n", signal);
+            continue;
+        }
         Child child([signal](PosixTerminal& host) {
             host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
             host.live.setRestore("stale");
@@ -412,6 +432,7 @@ TEST(PosixTerminal, TheWritersThreadBlocksTheHandledSignalsButNotTheFaults) {
     writer.join();
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, SIGALRM, SIGRTMIN,
                        SIGRTMAX, SIGTSTP, SIGTTOU, SIGCONT, SIGWINCH}) {
+        if (!systemDeliversSignal(signal)) continue;  // nor can it be blocked
         EXPECT_EQ(sigismember(&seen, signal), 1) << signal;
     }
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXFSZ}) {
