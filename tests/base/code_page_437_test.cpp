@@ -47,6 +47,7 @@ TEST(CodePage437, CharactersItLacksBecomeABlackSquare) {
          "\xfe\xa2"
          "d\xfe"},
         {"a character beyond the basic plane is one", u"x\U0001F600y", "x\xfey"},
+        {"the last character of the last plane is one", u"x\U0010FFFDy", "x\xfey"},
         {"a lone high surrogate", std::u16string(u"a") + char16_t{0xD83D} + u"b",
          "a\xfe"
          "b"},

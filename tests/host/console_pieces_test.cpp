@@ -165,6 +165,8 @@ std::vector<Case> cases() {
                            return dump;
                        }(),
                    true});
+    all.push_back({"text before any move starts at the top left", full, "ab c", false});
+    all.push_back({"a terminal one column wide wraps after every character", {3, 1}, "xyz", false});
     all.push_back({"a terminal 40 columns wide", narrow,
                    terminalSetup() + renderFrame(nullptr, first.cells(), narrow, Colours::Sent) +
                        terminalRestoreAt(13, 1, narrow),
@@ -218,6 +220,14 @@ TEST(ConsolePieces, TheCursorIsFollowedFromOneCutToTheNext) {
     const std::vector<ConsolePiece> next = cutter.cut("def");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].bytes, "\x1b[5;13Hdef\r");
+    // Rows that each begin with a move, one write: each is one piece, however many came
+    // before it.
+    const std::string row(60, 'r');
+    ConsolePieces rowCutter(25, 80);
+    const std::vector<ConsolePiece> rows =
+        rowCutter.cut("\x1b[1;1H" + row + "\r\x1b[2;1H" + row + "\r\x1b[3;1Hr");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].bytes, "\x1b[3;1Hr\r");
     cutter.cut(kSaveCursor + "\x1b[20;1Hxyz" + kRestoreCursor);
     EXPECT_EQ(cutter.cursor(), (CellPlace{5, 16}));
     // A resize clips the cursor to the new size.

@@ -331,8 +331,14 @@ TEST(PosixCalls, TheDirectoryLockIsRetriedWhenInterruptedAndRefusedWhenHeld) {
                           Case{{failWith(ENOLCK)}, 1, HostFailure::None}}) {
         Scripted s;
         s.calls.script(Call::Flock, c.answers);
-        EXPECT_EQ(s.files.lockWorkingDirectory().failure, c.failure);
+        {
+            PosixFileSystem files{[](char) { return std::string(); }, s.calls.table()};
+            EXPECT_EQ(files.lockWorkingDirectory().failure, c.failure);
+        }
         EXPECT_EQ(s.calls.count(Call::Flock), c.calls);
+        // The directory is closed through the table it was opened by, the lock held or not.
+        EXPECT_EQ(s.calls.count(Call::Close), 1);
+        EXPECT_EQ(s.calls.openNames(), std::vector<std::string>{});
     }
 }
 

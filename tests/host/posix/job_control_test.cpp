@@ -51,5 +51,55 @@ TEST(PosixTerminal, AContinueInTheForegroundResumesTheTerminalOnce) {
     EXPECT_EQ(child.read(14), "resumed, once|");
 }
 
+// A stop that never happens (the system discards it for a process group no shell can
+// continue) sets the terminal up again at once when the terminal is the process's; when it is
+// another group's meanwhile, the run's next look sets it up once the terminal is back, with no
+// SIGCONT to tell of it.
+TEST(PosixTerminal, AStopThatNeverHappensResumesTheTerminalAtOnceOrAtTheNextLook) {
+    struct Case {
+        const char* what;
+        bool terminalElsewhere;  // another process group has the terminal during the stop
+        const char* told;        // resumed at once, then at the run's next look
+    };
+    const Case cases[] = {
+        {"the terminal the process's", false, "at once, not at the look|"},
+        {"the terminal another group's meanwhile", true, "not at once, at the look|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        const bool elsewhere = c.terminalElsewhere;
+        Child child(
+            [elsewhere](PosixTerminal&) {
+                test::ScriptedCalls calls;
+                // The clock stands still: no look of the run's comes before the one asked for.
+                const long long now = monotonicMillis(systemCalls());
+                calls.script(test::Call::ClockGettime, {test::answerWith(now)},
+                             test::Then::RepeatLast);
+                PosixTerminal host(calls.table());
+                host.events.setInterruptHandling(InterruptHandling::Record);
+                host.live.beginLive();
+                calls.script(test::Call::Raise, {test::answerWith(0)}, test::Then::RepeatLast);
+                if (elsewhere) {
+                    calls.script(test::Call::Tcgetpgrp, {test::answerWith(1)},
+                                 test::Then::RepeatLast);
+                }
+                ::raise(SIGTSTP);
+                calls.script(test::Call::Tcgetpgrp, {test::Answer{}});
+                const bool atOnce = host.events.takeEvents().resumed;
+                calls.script(test::Call::ClockGettime, {test::answerWith(now + 1000000)},
+                             test::Then::RepeatLast);
+                const bool atTheLook = host.events.takeEvents().resumed;
+                Child::tell(std::string(atOnce ? "at once, " : "not at once, ") +
+                            (atTheLook ? "at the look|" : "not at the look|"));
+                host.live.endLive();
+                ::pause();
+            },
+            pty.slave);
+        EXPECT_EQ(child.read(std::string(c.told).size()), c.told);
+    }
+}
+
 }  // namespace
 }  // namespace quenlo
