@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "host/posix/handler_state.h"
 #include "support/forked_child.h"
 #include "support/scripted_calls.h"
 
@@ -68,6 +69,19 @@ TEST(PosixTerminal, AnInterruptEndsAtOnceWithTheRestoreBytesAndItsStatus) {
         EXPECT_EQ(child.readAll(), kRestore);
         EXPECT_EQ(exitStatus(child.wait()), 128 + signal);
     }
+}
+
+// Restore bytes past the room the handler has for them are cut to it, never written past it.
+TEST(PosixTerminal, RestoreBytesPastTheirRoomAreCutToIt) {
+    const std::string restore(kRestoreCapacity + 88, 'r');
+    Child child([&restore](PosixTerminal& host) {
+        host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
+        host.live.setRestore(restore);
+        ::raise(SIGTERM);
+        ::_exit(99);
+    });
+    EXPECT_EQ(child.readAll(), restore.substr(0, kRestoreCapacity));
+    EXPECT_EQ(exitStatus(child.wait()), 128 + SIGTERM);
 }
 
 // The monotonic clock of the table reads `millis` from now on.

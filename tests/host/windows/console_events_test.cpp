@@ -35,7 +35,11 @@ TEST(WindowsConsoleEvents, EachEventAsksForTheStatusOfItsSignal) {
 TEST(WindowsConsoleEvents, CtrlBreakDuringTheWalkIsRecordedForTheRun) {
     WindowsTerminal host;
     host.events.setInterruptHandling(InterruptHandling::Record);
-    EXPECT_EQ(host.events.takeEvents().interruptStatus, 0);
+    // A look with nothing happened reports nothing: no interrupt, and no resize to redraw for.
+    const TerminalEvents quiet = host.events.takeEvents();
+    EXPECT_EQ(quiet.interruptStatus, 0);
+    EXPECT_FALSE(quiet.resized);
+    EXPECT_FALSE(quiet.resumed);
     EXPECT_TRUE(handleControlEvent(CTRL_BREAK_EVENT));
     EXPECT_EQ(host.events.takeEvents().interruptStatus, 130);
     // It stays, and a later look sees it too.
