@@ -226,20 +226,21 @@ void fillStandardOutput() {
     ::fcntl(STDOUT_FILENO, F_SETFL, flags);
 }
 
+// A child's body: an interrupt that ends at once comes while standard output is full to the
+// last byte, as a terminal that reads nothing (now); "full|" is told first.
+void interruptWithStandardOutputFull(PosixTerminal& host) {
+    host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
+    host.live.setRestore(kRestore);
+    fillStandardOutput();
+    Child::tell("full|");
+    ::raise(SIGTERM);
+    ::_exit(99);
+}
+
 TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLate) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    Child child(
-        [](PosixTerminal& host) {
-            host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
-            host.live.setRestore(kRestore);
-            // Standard output full to the last byte, as a terminal that reads nothing now.
-            fillStandardOutput();
-            Child::tell("full|");
-            ::raise(SIGTERM);
-            ::_exit(99);
-        },
-        out[1]);
+    Child child(interruptWithStandardOutputFull, out[1]);
     ::close(out[1]);
     EXPECT_EQ(child.read(5), "full|");
     // The terminal takes nothing for a while, well within the time an interrupt waits for
@@ -267,17 +268,7 @@ TEST(PosixTerminal, TheRestoreBytesOfAnInterruptWaitForATerminalThatTakesThemLat
 TEST(PosixTerminal, AnInterruptEndsAtOnceAlsoWhenStandardOutputTakesNothing) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
-    Child child(
-        [](PosixTerminal& host) {
-            host.events.setInterruptHandling(InterruptHandling::EndAtOnce);
-            host.live.setRestore(kRestore);
-            // Standard output full to the last byte, as a terminal that reads nothing.
-            fillStandardOutput();
-            Child::tell("full|");
-            ::raise(SIGTERM);
-            ::_exit(99);
-        },
-        out[1]);
+    Child child(interruptWithStandardOutputFull, out[1]);
     ::close(out[1]);
     EXPECT_EQ(child.read(5), "full|");
     // Nothing is read from standard output until the child has ended.
