@@ -48,6 +48,7 @@ TEST(CodePage437, CharactersItLacksBecomeABlackSquare) {
          "d\xfe"},
         {"a character beyond the basic plane is one", u"x\U0001F600y", "x\xfey"},
         {"the last character of the last plane is one", u"x\U0010FFFDy", "x\xfey"},
+        {"the first beyond the basic plane, its second half the lowest", u"x\U00010000y", "x\xfey"},
         {"a lone high surrogate", std::u16string(u"a") + char16_t{0xD83D} + u"b",
          "a\xfe"
          "b"},

@@ -484,6 +484,27 @@ TEST(DisplayLive, AtMostOneBellPerFrame) {
     EXPECT_EQ(replayed(tty).bells(), 2);
 }
 
+// A frame with a bell that the writer had no time to take (the terminal held with Ctrl-S) is
+// dropped for the newer one, which rings in its place.
+TEST(DisplayLive, TheBellOfADroppedFrameGoesOutWithTheNewerOne) {
+    ScreenTerminal tty;
+    tty.streams.hold(true);
+    Screen screen(tty);
+    screen.display.start();
+    ASSERT_TRUE(tty.streams.waitForWritesBegun(1));  // the writer is held in the first frame
+    screen.console.beep();
+    tty.now += 50;
+    screen.display.refresh();  // waits, with its bell, behind the first frame
+    screen.console.write("after the bell");
+    tty.now += 50;
+    screen.display.refresh();  // takes the waiting frame's place
+    tty.streams.hold(false);
+    screen.display.finish();
+    TerminalReplay terminal = replayed(tty);
+    EXPECT_EQ(terminal.bells(), 1);
+    expectShowsModel(terminal, screen.console);
+}
+
 TEST(DisplayLive, AResizeSetsUpAndRedrawsTheWholeScreenAtTheNewSize) {
     ScreenTerminal tty;
     Screen screen(tty);

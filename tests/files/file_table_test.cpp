@@ -675,6 +675,21 @@ TEST_F(FileOps, TheSameFileCannotBeOpenedForWritingTwice) {
     }
 }
 
+// A run writes over its data files one after another while the list stays open: the list's
+// identity is asked of the host once, not again at every opening.
+TEST_F(FileOps, AnOpenFileIsKnownByItsIdentityAskedOnce) {
+    writeFile(dir / "DIR.LST", "the list");
+    files.open(1, "DIR.LST", FileMode::Random);
+    for (int data = 1; data <= 9; ++data) {
+        const std::string name = std::to_string(data) + ".dat";
+        writeFile(dir / name, "old");
+        files.open(2, name, FileMode::Output);
+        files.close(2);
+    }
+    EXPECT_EQ(fileSystem.calls(HostCall::Identity, "DIR.LST"), 1);
+    EXPECT_EQ(openCode(2, "dir.lst", FileMode::Output), 55);  // still known as itself
+}
+
 TEST_F(FileOps, EveryModeRefusesBadNames) {
     std::filesystem::create_directory(dir / "sub");
     writeFile(dir / "plain.txt", "x");

@@ -230,6 +230,13 @@ TEST(ConsolePieces, TheCursorIsFollowedFromOneCutToTheNext) {
     EXPECT_EQ(rows[2].bytes, "\x1b[3;1Hr\r");
     cutter.cut(kSaveCursor + "\x1b[20;1Hxyz" + kRestoreCursor);
     EXPECT_EQ(cutter.cursor(), (CellPlace{5, 16}));
+    // A byte that starts a character its next bytes do not continue takes a cell of its own,
+    // and so does each byte after it.
+    ConsolePieces broken(25, 80);
+    broken.cut(
+        "\x1b[7;1H\xE2"
+        "A\x82\xC3");
+    EXPECT_EQ(broken.cursor(), (CellPlace{7, 5}));
     // A resize clips the cursor to the new size.
     cutter.resize(4, 12);
     EXPECT_EQ(cutter.cursor(), (CellPlace{4, 12}));

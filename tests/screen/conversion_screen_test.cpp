@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "screen/screen_layout.h"
+
 namespace quenlo {
 namespace {
 
@@ -125,6 +127,19 @@ TEST(OutputName, ABlankOnColumn34ThenTheNameInTheCurrentColours) {
         EXPECT_EQ(console.row(), 10);
         EXPECT_EQ(console.column(), 1);
     }
+}
+
+// The console is handed back on row 13 in light grey on black, whatever the panel left: the
+// colours the prompt after the run is written in.
+TEST(NormalEnd, HandsBackRowThirteenInLightGreyOnBlack) {
+    TextConsole console = consoleWithOldContent();
+    drawTitlePanel(console, "2.0R");
+    showOutputName(console, "1.dat");
+    showNormalEnd(console);
+    EXPECT_EQ(console.foreground(), colour::kLightGrey);
+    EXPECT_EQ(console.background(), colour::kBlack);
+    EXPECT_EQ(console.row(), layout::kEndRow);
+    EXPECT_EQ(console.column(), 1);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TEST(Utf8, EachLengthUpToItsLastCodePoint) {
         {0x2502, "\xE2\x94\x82"},
         {0xFFFF, "\xEF\xBF\xBF"},
         {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},  // each six bits of four bytes their own
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const Case& c : cases) {

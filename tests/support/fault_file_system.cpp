@@ -56,6 +56,11 @@ std::string FaultFileSystem::nameOf(FileHandle handle) const {
     return found == names_.end() ? std::string() : found->second;
 }
 
+FileId FaultFileSystem::identity(FileHandle handle) {
+    count(HostCall::Identity, nameOf(handle));
+    return real_->identity(handle);
+}
+
 OpenResult FaultFileSystem::openForReading(const HostPath& path) {
     const std::string name = lastComponent(path);
     if (const Fault* fault = count(HostCall::OpenForReading, name)) return openFailure(*fault);

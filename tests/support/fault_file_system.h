@@ -27,6 +27,7 @@ enum class HostCall {
     Write,
     Truncate,
     Close,
+    Identity,  // counted only: it never fails
     LockDirectory
 };
 
@@ -106,7 +107,7 @@ class FaultFileSystem : public FileSystem {
     IoResult write(FileHandle handle, std::span<const char> bytes) override;
     HostStatus truncate(FileHandle handle, std::uint64_t length) override;
     HostStatus close(FileHandle handle) override;
-    FileId identity(FileHandle handle) override { return real_->identity(handle); }
+    FileId identity(FileHandle handle) override;
     HostStatus lockWorkingDirectory() override;
 
   private:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/in_process.h"
+#include "support/scripted_calls.h"
 #include "support/test_support.h"
 
 namespace quenlo {
@@ -45,7 +46,8 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     writeFile(dir / "pcb/Both", "upper");
     writeFile(dir / "pcb/zone.z", "z");
     writeFile(dir / "pcb/both", "lower");
-    NameLookup lookup;
+    test::ScriptedCalls calls;
+    NameLookup lookup({}, calls.table());
     const ResolvedPath found = lookup.resolve(absolutePath(dir.path(), {"PCB", "DIR.LST"}));
     EXPECT_EQ(found.failure, HostFailure::None);
     EXPECT_TRUE(found.exists);
@@ -55,6 +57,9 @@ TEST(NameLookup, FindsComponentsExactlyFirstThenByCase) {
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"pcb", "BOTH"})).name, "Both");
     // Every letter folds, A and Z included.
     EXPECT_EQ(lookup.resolve(absolutePath(dir.path(), {"PCB", "ZONE.Z"})).name, "zone.z");
+    // Each directory read is closed through the table it was opened by.
+    EXPECT_GT(calls.count(test::Call::Opendir), 0);
+    EXPECT_EQ(calls.count(test::Call::Closedir), calls.count(test::Call::Opendir));
 }
 
 // Directory offsets past 2^31, as ext4, NFS, btrfs and XFS give them (a hash of the name), which
