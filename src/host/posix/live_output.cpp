@@ -84,8 +84,8 @@ OutputResult withheld(std::string reason) {
 
 // What a live write looks at besides its descriptor: a stop since it began (what the terminal
 // shows is the shell's then), the terminal lost to the background, and a terminal that took
-// nothing for kTerminalStallMillis (never at the end, once waitForHeldOutput was asked for),
-// or for kHeldPatienceMillis while a handler holds output.
+// nothing for kTerminalStallMillis (never at the run's own end, once waitForHeldOutput was
+// asked for and no interrupt came), or for kHeldPatienceMillis while a handler holds output.
 class LiveWatch : public WriteWatch {
   public:
     explicit LiveWatch(const PosixCalls& calls)
@@ -99,7 +99,10 @@ class LiveWatch : public WriteWatch {
         if (handlerState.outputHeld.load()) {
             return stalledMillis >= kHeldPatienceMillis ? kTakesNoOutput : nullptr;
         }
-        if (handlerState.waitForHeldOutput.load()) return nullptr;
+        // The run's own end waits for a held terminal; an end an interrupt asked for does not.
+        if (handlerState.waitForHeldOutput.load() && handlerState.interruptStatus.load() == 0) {
+            return nullptr;
+        }
         return stalledMillis >= kTerminalStallMillis ? kTakesNoOutput : nullptr;
     }
 

@@ -122,7 +122,12 @@ TEST(PosixTerminal, QueuedOutputIsThrownAwayOnlyWhileDrawingLive) {
 // the terminal took nothing for a quarter of a second. Nothing of it reaches a terminal that
 // is not the process's.
 TEST(PosixTerminal, ALiveWriteThatGivesUpSaysWhy) {
-    enum class Then { Background, StoppedAndContinuedInTheBackground, Stalled };
+    enum class Then {
+        Background,
+        StoppedAndContinuedInTheBackground,
+        Stalled,
+        StalledAtAnEndAnInterruptAskedFor,
+    };
     struct Case {
         const char* what;
         Then then;
@@ -136,6 +141,9 @@ TEST(PosixTerminal, ALiveWriteThatGivesUpSaysWhy) {
          "stopped", false},
         {"a terminal that takes nothing", Then::Stalled, 1 << 20, "the terminal takes no output",
          true},
+        // Only the run's own end waits for a held terminal as long as it takes.
+        {"a terminal that takes nothing at an end an interrupt asked for",
+         Then::StalledAtAnEndAnInterruptAskedFor, 1 << 20, "the terminal takes no output", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +161,10 @@ TEST(PosixTerminal, ALiveWriteThatGivesUpSaysWhy) {
                                  test::Then::RepeatLast);
                 };
                 if (c.then == Then::Background) toTheBackground();
+                if (c.then == Then::StalledAtAnEndAnInterruptAskedFor) {
+                    ::raise(SIGINT);  // recorded
+                    host.live.waitForHeldOutput();
+                }
                 if (c.then == Then::StoppedAndContinuedInTheBackground) {
                     toTheBackground();
                     Child::tell("stopping|");
