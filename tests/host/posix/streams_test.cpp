@@ -80,7 +80,7 @@ TEST(PosixTerminal, OnlyATerminalWithAUsableTermIsDrawnOn) {
     const Case cases[] = {
         {"xterm-256color", true, true}, {nullptr, true, false},
         {"dumb", true, false},          {"", true, false},
-        {"xterm", false, false},
+        {"xterm", false, false},        {"v", true, true},  // a name of one letter is a name
     };
     auto answer = [](PosixTerminal& host) {
         return std::string(host.streams.stdoutIsDrawable() ? "drawn" : "not drawn") +
